@@ -1,0 +1,101 @@
+#include "reception/timing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/bitmap.h"
+#include "shell/globals.h"
+
+std::mutex& ReceptionExclusion()
+{
+    static std::mutex m;
+    return m;
+}
+
+void CalcSkewVars(WINDATA* /*pvw*/)
+{
+    FAXDATA& x = *px;
+    const SAVDATA& s = *ps;
+    x.usSampline = static_cast<std::uint16_t>((static_cast<unsigned>(s.usSamprate) * 60u) / s.usLinesmin);
+    x.intLineRemain = static_cast<std::int32_t>((static_cast<unsigned>(s.usSamprate) * 60u) % s.usLinesmin);
+    x.intLineRemainAdj = 0;
+    if (s.sAdjDirection != 0) {
+        const std::int32_t X = s.ptlSkew.x;
+        const std::int32_t Y = s.ptlSkew.y;
+        if (Y < X) {
+            x.usSampline = static_cast<std::uint16_t>(x.usSampline + (X / Y) * s.sAdjDirection);
+            x.lSkewx = X % Y;
+        } else {
+            x.lSkewx = X;
+        }
+        if (x.lSkewx > 0) {
+            x.usSkew = static_cast<std::uint16_t>(Y / x.lSkewx);
+            x.usSkewRemain = static_cast<std::uint16_t>(Y % x.lSkewx);
+        } else {
+            // The whole samples per line cover the drift: no single-sample steps.
+            x.usSkew = 0;
+            x.usSkewRemain = 0;
+        }
+        x.intCcount = x.usSkew;
+        x.intCcountAdj = 0;
+    }
+    x.usSamppel = static_cast<std::uint16_t>(x.usSampline / s.usLinepels);
+    x.usSamppelRemain = static_cast<std::uint16_t>(x.usSampline % s.usLinepels);
+    x.intScount = x.usSamppel;
+    x.intScountAdj = 0;
+    x.fChangeSkew = 0;
+}
+
+void ResetReceptionFirstHalf(WINDATA* pvw)
+{
+    FAXDATA& x = *px;
+    const SAVDATA& s = *ps;
+    x.sScaleFreq = 0;
+    x.intSignalCnt = x.intStopCnt = x.intStartCnt = 0;
+    x.usStopNum = static_cast<std::uint16_t>(810000u / (s.usLinesmin * 200u));
+    x.usStartNum = static_cast<std::uint16_t>(540000u / (s.usLinesmin * 200u));
+    x.intStopMin = s.usSamprate / 500;
+    x.intStopMax = s.usSamprate / 400;
+    x.intStartMin = s.usSamprate / 350;
+    x.intStartMax = s.usSamprate / 250;
+    x.dAvgSamp2 = x.dAvgSamp1 = x.dTotSamp = 0.0;
+    x.intNumSamp = 0;
+    std::fill(std::begin(x.aintSpectrum1), std::end(x.aintSpectrum1), 0);
+    std::fill(std::begin(x.aintSpectrum2), std::end(x.aintSpectrum2), 0);
+    x.dSample_1 = x.dSample_2 = 0.0;
+    x.intTally = 0;
+    x.cBorW = 0;
+    x.dScale = s.usSamprate / 40.0;
+    x.dRatio = pvw->usColour * 20.0 / 800.0;
+    x.dSubtr = (pvw->usColour / 2) + s.sCentreFreq * x.dRatio;
+    x.dFcnt = 0.0;
+    x.flag = 9;
+    if (s.usSampleBits == 16) {
+        x.dHalfAmp = 32768.0;
+        x.dZeroCentre = 0.0;
+    } else {
+        x.dHalfAmp = 128.0;
+        x.dZeroCentre = 128.0;
+    }
+}
+
+std::size_t LineBufferBytes(const WINDATA* pvw)
+{
+    return (static_cast<std::size_t>(pvw->cBitCount) * pvw->usLinepels) / 8 + 1;
+}
+
+void FreeLineBuffers()
+{
+    delete[] px->pszBuffer;
+    delete[] px->pszSaveBuffer;
+    px->pszBuffer = nullptr;
+    px->pszSaveBuffer = nullptr;
+}
+
+void ResetReceptionSecondHalf(WINDATA* pvw)
+{
+    FreeLineBuffers();
+    const std::size_t bytes = std::max(LineBufferBytes(pvw), platform::Bitmap::rowBytesFor(pvw->usLinepels, pvw->cBitCount));
+    px->pszBuffer = new std::uint8_t[bytes]();
+    px->pszSaveBuffer = new std::uint8_t[bytes]();
+}
