@@ -15,6 +15,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::unordered_map<Hwnd, std::shared_ptr<Target>> windows;
+    std::unordered_map<Hwnd, void*> words;
     Hwnd next = 1;
 };
 
@@ -69,6 +70,22 @@ void unregisterWindow(Hwnd hwnd)
         gone = std::move(it->second);
         r.windows.erase(it);
     }
+    r.words.erase(hwnd);
+}
+
+void setWindowPtr(Hwnd hwnd, void* p)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.words[hwnd] = p;
+}
+
+void* windowPtr(Hwnd hwnd)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.words.find(hwnd);
+    return it == r.words.end() ? nullptr : it->second;
 }
 
 bool post(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)

@@ -43,6 +43,10 @@ bool post(Hwnd hwnd, std::uint32_t msg, MParam mp1 = 0, MParam mp2 = 0);
 MResult send(Hwnd hwnd, std::uint32_t msg, MParam mp1 = 0, MParam mp2 = 0);
 bool isWindow(Hwnd hwnd);
 
+// Window word 0: the record a window procedure works on.
+void setWindowPtr(Hwnd hwnd, void* p);
+void* windowPtr(Hwnd hwnd);
+
 // A thread-safe FIFO of messages with blocking get and a peek for one kind.
 class MessageQueue {
 public:

@@ -1,0 +1,109 @@
+#include "platform/menu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace platform {
+
+QString Menu::qtText(const char* text)
+{
+    QString s = QString::fromLatin1(text);
+    s.replace('&', "&&");
+    s.replace('~', '&');
+    return s;
+}
+
+Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32_t)> onCommand) : bar_(bar)
+{
+    QMenu* current = nullptr;
+    for (const MenuItem& it : table) {
+        switch (it.kind) {
+        case MenuItem::Submenu: {
+            current = bar_->addMenu(qtText(it.text));
+            QAction* title = current->menuAction();
+            title->setEnabled(!it.disabled);
+            if (it.id != 0)
+                submenus_[it.id] = title;
+            break;
+        }
+        case MenuItem::Separator:
+            if (current)
+                current->addSeparator();
+            break;
+        case MenuItem::Item: {
+            if (!current)
+                break;
+            QAction* a = current->addAction(qtText(it.text));
+            a->setEnabled(!it.disabled);
+            a->setCheckable(true);
+            a->setChecked(false);
+            if (it.accel) {
+                a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (it.accel - 'A'))));
+                a->setShortcutContext(Qt::WindowShortcut);
+            }
+            const std::uint32_t id = it.id;
+            QObject::connect(a, &QAction::triggered, this, [onCommand, id, a] {
+                // Checking is the program's business, not the click's.
+                a->setChecked(!a->isChecked());
+                onCommand(id);
+            });
+            items_[id] = a;
+            break;
+        }
+        case MenuItem::End:
+            current = nullptr;
+            break;
+        }
+    }
+}
+
+QAction* Menu::action(std::uint32_t id) const
+{
+    if (auto s = submenus_.find(id); s != submenus_.end())
+        return s->second;
+    if (auto i = items_.find(id); i != items_.end())
+        return i->second;
+    return nullptr;
+}
+
+bool Menu::has(std::uint32_t id) const { return action(id) != nullptr; }
+
+void Menu::enable(std::uint32_t id, bool on)
+{
+    if (QAction* a = action(id))
+        a->setEnabled(on);
+}
+
+void Menu::check(std::uint32_t id, bool on)
+{
+    if (QAction* a = action(id))
+        a->setChecked(on);
+}
+
+void Menu::setText(std::uint32_t id, const char* text)
+{
+    if (QAction* a = action(id))
+        a->setText(qtText(text));
+}
+
+bool Menu::isEnabled(std::uint32_t id) const
+{
+    QAction* a = action(id);
+    return a && a->isEnabled();
+}
+
+bool Menu::isChecked(std::uint32_t id) const
+{
+    QAction* a = action(id);
+    return a && a->isChecked();
+}
+
+QString Menu::text(std::uint32_t id) const
+{
+    QAction* a = action(id);
+    return a ? a->text() : QString();
+}
+
+} // namespace platform
