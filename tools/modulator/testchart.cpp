@@ -1,0 +1,122 @@
+// The test chart: areas that show what a receiver does with grey levels,
+// fine detail, round shapes, slopes and large black areas.
+#include "modulator/wefax.h"
+
+#include <algorithm>
+
+namespace modulator {
+
+namespace {
+
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kWhite = 255;
+
+struct Canvas {
+    GreyImage& g;
+    void set(int x, int y, std::uint8_t v)
+    {
+        if (x >= 0 && x < g.width && y >= 0 && y < g.height)
+            g.pixels[static_cast<std::size_t>(y) * g.width + x] = v;
+    }
+    void box(int x0, int y0, int x1, int y1, std::uint8_t v)
+    {
+        for (int y = std::max(y0, 0); y < std::min(y1, g.height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, g.width); ++x)
+                g.pixels[static_cast<std::size_t>(y) * g.width + x] = v;
+    }
+};
+
+} // namespace
+
+GreyImage MakeTestChart(int width, int height)
+{
+    GreyImage g;
+    if (width <= 0 || height <= 0)
+        return g;
+    g.width = width;
+    g.height = height;
+    g.pixels.assign(static_cast<std::size_t>(width) * height, kWhite);
+    Canvas c{g};
+
+    int b = std::max(2, width / 200); // border thickness
+    c.box(0, 0, width, b, kBlack);
+    c.box(0, height - b, width, height, kBlack);
+    c.box(0, 0, b, height, kBlack);
+    c.box(width - b, 0, width, height, kBlack);
+
+    // Inner area, split into bands from the top.
+    int x0 = 2 * b, x1 = width - 2 * b, w = std::max(1, x1 - x0);
+    int y0 = 2 * b, h = std::max(1, height - 4 * b);
+    auto band = [&](double f) { return y0 + static_cast<int>(f * h); };
+
+    // Continuous grey ramp, black to white.
+    for (int x = x0; x < x1; ++x)
+        c.box(x, band(0.00), x + 1, band(0.09), static_cast<std::uint8_t>((x - x0) * 255 / std::max(1, w - 1)));
+    // Sixteen grey steps.
+    for (int s = 0; s < 16; ++s)
+        c.box(x0 + s * w / 16, band(0.10), x0 + (s + 1) * w / 16, band(0.19), static_cast<std::uint8_t>(s * 17));
+
+    // Vertical line gratings with periods of 2, 4, 8 and 16 pixels.
+    for (int q = 0; q < 4; ++q) {
+        int period = 2 << q, qx0 = x0 + q * w / 4, qx1 = x0 + (q + 1) * w / 4 - b;
+        for (int x = qx0; x < qx1; ++x)
+            if ((x - qx0) % period < period / 2)
+                c.box(x, band(0.20), x + 1, band(0.37), kBlack);
+    }
+
+    // Concentric rings on the left.
+    int top = band(0.38), bottom = band(0.71), mid = (top + bottom) / 2;
+    int radius = std::min((bottom - top) / 2, w / 6), ring = std::max(2, radius / 12);
+    int cx = x0 + w / 6;
+    for (int y = top; y < bottom; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            double d = std::hypot(x - cx, y - mid);
+            if (d <= radius && static_cast<int>(d) / ring % 2 == 0)
+                c.set(x, y, kBlack);
+        }
+
+    // A sine curve and two diagonals in the middle.
+    int mx0 = x0 + w / 3, mx1 = x0 + 2 * w / 3, amp = (bottom - top) / 3;
+    int thick = std::max(1, b / 2);
+    for (int x = mx0; x < mx1; ++x) {
+        double t = static_cast<double>(x - mx0) / std::max(1, mx1 - mx0);
+        int ya = mid - static_cast<int>(amp * std::sin(6.283185307179586 * 2 * t));
+        int yb = mid - static_cast<int>(amp * std::sin(6.283185307179586 * 2 * (t + 1.0 / std::max(1, mx1 - mx0))));
+        c.box(x, std::min(ya, yb) - thick, x + thick, std::max(ya, yb) + thick, kBlack);
+        c.box(x, top + static_cast<int>(t * (bottom - top)), x + thick,
+              top + static_cast<int>(t * (bottom - top)) + thick, 96);
+        c.box(x, bottom - static_cast<int>(t * (bottom - top)), x + thick,
+              bottom - static_cast<int>(t * (bottom - top)) + thick, 96);
+    }
+
+    // A checkerboard on the right.
+    int cell = std::max(2, (bottom - top) / 8);
+    for (int y = top; y < bottom; ++y)
+        for (int x = mx1 + b; x < x1; ++x)
+            if (((x - mx1) / cell + (y - top) / cell) % 2 == 0)
+                c.set(x, y, kBlack);
+
+    // Blocks: one large, then bars of widths doubling from 1 pixel.
+    int ky0 = band(0.73), ky1 = band(0.85);
+    c.box(x0, ky0, x0 + w / 4, ky1, kBlack);
+    int x = x0 + w / 4 + 4 * b;
+    for (int bar = 1; x + bar < x1; bar *= 2) {
+        c.box(x, ky0, x + bar, ky1, kBlack);
+        x += 2 * bar + 2 * b;
+    }
+
+    // Horizontal gratings of 2, 4 and 8 rows, and a ramp from white down to black.
+    int gy0 = band(0.87), gy1 = y0 + h;
+    for (int q = 0; q < 3; ++q) {
+        int period = 2 << q;
+        for (int y = gy0; y < gy1; ++y)
+            if ((y - gy0) % period < period / 2)
+                c.box(x0 + q * w / 4, y, x0 + (q + 1) * w / 4 - b, y + 1, kBlack);
+    }
+    for (int y = gy0; y < gy1; ++y)
+        c.box(x0 + 3 * w / 4, y, x1, y + 1,
+              static_cast<std::uint8_t>(255 - (y - gy0) * 255 / std::max(1, gy1 - gy0 - 1)));
+    return g;
+}
+
+} // namespace modulator

@@ -1,0 +1,91 @@
+// The WEFAX modulator: turns grey pictures into the audio of a weather-fax
+// transmission (start tone, phasing lines, picture lines, stop tone, a black
+// tail), with optional noise, tuning offset and sender clock error. Used to
+// make test and demo recordings; needs neither Qt nor a sound card.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modulator {
+
+struct GreyImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels; // row 0 = top, 0 black .. 255 white
+};
+
+// Our own test chart: grey ramp and steps, line gratings, circles, a curve,
+// blocks and a border. The same size always gives the same picture.
+GreyImage MakeTestChart(int width, int height);
+
+// Binary PGM (P5, maxval up to 255) in memory and on disk.
+std::string EncodePgm(const GreyImage& image);
+bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error);
+bool ReadPgm(const std::string& path, GreyImage& image, std::string& error);
+bool WritePgm(const std::string& path, const GreyImage& image);
+
+struct WefaxParams {
+    int sampleRate = 22050;
+    int bitsPerSample = 16;
+    int linesPerMinute = 120;
+    int ioc = 576;
+    int width = 0; // pixels per line; 0: 1808 for IOC 576, 904 for IOC 288
+    double startSeconds = 5;
+    int phasingLines = 20;
+    double stopSeconds = 5;
+    double tailSeconds = 1;
+    double snrDb = INFINITY; // in a 3 kHz bandwidth
+    double freqOffsetHz = 0;
+    double clockPpm = 0; // sender clock error: stretches every duration by (1 + ppm 1e-6)
+    double leadingSilenceSeconds = 0;
+    double amplitude = 0.7;
+    std::uint32_t seed = 1;
+};
+
+constexpr double kBlackHz = 1500.0;
+constexpr double kWhiteHz = 2300.0;
+constexpr double kStopToneHz = 450.0;
+constexpr double kPhasingPulse = 0.05; // white pulse at the end of each phasing line, part of a line
+
+// The start tone's alternation rate for an index of cooperation.
+inline double StartToneHz(int ioc)
+{
+    return ioc == 288 ? 675.0 : 300.0;
+}
+int LineWidth(const WefaxParams& params);
+// Samples per line including the clock error, as a double.
+double SamplesPerLine(const WefaxParams& params);
+
+// Where one transmission lies in the recording, in samples.
+struct WefaxLayout {
+    std::size_t startTone = 0; // first sample of the start tone
+    std::size_t firstLine = 0; // first phasing line; line k starts at firstLine + round(k * samplesPerLine)
+    int phasingLines = 0;      // the picture's row r is line phasingLines + r
+    int pictureLines = 0;
+    std::size_t stopTone = 0; // first sample of the stop tone
+    std::size_t tail = 0;     // first sample of the black tail
+    std::size_t end = 0;      // one past the last sample of the transmission
+    double samplesPerLine = 0;
+    std::size_t LineStart(int k) const
+    {
+        return firstLine + static_cast<std::size_t>(std::llround(k * samplesPerLine));
+    }
+};
+
+// Empty when the parameters can be used, otherwise what is wrong with them.
+std::string CheckWefaxParams(const WefaxParams& params);
+
+// The layout of pictures sent back to back after the leading silence.
+std::vector<WefaxLayout> PlanWefax(const std::vector<GreyImage>& pictures, const WefaxParams& params);
+
+// Samples in [-1, 1]; empty when the parameters are refused.
+std::vector<float> ModulateWefax(const GreyImage& picture, const WefaxParams& params);
+std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const WefaxParams& params);
+
+// 8-bit unsigned centred on 128, or 16-bit signed little-endian.
+std::vector<std::uint8_t> ToSampleBytes(const std::vector<float>& samples, int bitsPerSample);
+
+} // namespace modulator
