@@ -1,0 +1,224 @@
+#include "platform/audio/streamsource.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/audio/wavfile.h"
+
+namespace platform::audio {
+
+namespace {
+
+// The bytes of a descriptor, with the few already peeked put in front, and a
+// wake-up pipe that ends a blocked read. Wrapped in a FILE so the WAV header
+// reader can use it.
+struct Channel {
+    int fd = -1;
+    bool ownsFd = false;
+    std::uint8_t prefix[4] = {};
+    std::size_t prefixLen = 0;
+    std::size_t prefixPos = 0;
+    int wake[2] = {-1, -1};
+    std::atomic<bool> interrupted{false};
+
+    ~Channel()
+    {
+        if (ownsFd && fd >= 0)
+            ::close(fd);
+        for (int w : wake)
+            if (w >= 0)
+                ::close(w);
+    }
+};
+
+ssize_t channelRead(void* cookie, char* buf, std::size_t size)
+{
+    auto* c = static_cast<Channel*>(cookie);
+    if (c->prefixPos < c->prefixLen) {
+        std::size_t n = std::min(size, c->prefixLen - c->prefixPos);
+        std::memcpy(buf, c->prefix + c->prefixPos, n);
+        c->prefixPos += n;
+        return static_cast<ssize_t>(n);
+    }
+    for (;;) {
+        pollfd fds[2] = {{c->fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (::read(c->wake[0], drain, sizeof drain) > 0) {
+            }
+            c->interrupted = true;
+            errno = EINTR;
+            return -1;
+        }
+        ssize_t got = ::read(c->fd, buf, size);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return got;
+    }
+}
+
+// Reads until n bytes, or less when the descriptor ends or fails.
+std::size_t readFully(int fd, std::uint8_t* dst, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd, dst + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+class StreamSource : public AudioSource {
+public:
+    StreamSource(std::unique_ptr<Channel> channel, std::FILE* file, std::string name, AudioFormat format,
+                 std::uint64_t bytesLeft, bool untilEof)
+        : channel_(std::move(channel)), file_(file), name_(std::move(name)), format_(format), bytesLeft_(bytesLeft),
+          untilEof_(untilEof)
+    {
+    }
+    ~StreamSource() override { std::fclose(file_); }
+
+    AudioFormat format() const override { return format_; }
+    bool live() const override { return false; }
+    bool ended() const override { return ended_; }
+    std::string error() const override { return error_; }
+
+    void interrupt() override
+    {
+        char b = 1;
+        [[maybe_unused]] ssize_t r = ::write(channel_->wake[1], &b, 1);
+    }
+
+    std::size_t read(std::uint8_t* dst, std::size_t n) override
+    {
+        if (ended_)
+            return 0;
+        if (!untilEof_ && bytesLeft_ < n)
+            n = static_cast<std::size_t>(bytesLeft_);
+        std::size_t got = 0;
+        while (got < n) {
+            std::size_t r = std::fread(dst + got, 1, n - got, file_);
+            got += r;
+            if (r > 0)
+                continue;
+            if (std::feof(file_)) {
+                ended_ = true;
+            } else if (channel_->interrupted.exchange(false)) {
+                std::clearerr(file_);
+                break;
+            } else {
+                error_ = name_ + ": " + std::strerror(errno);
+                ended_ = true;
+            }
+            break;
+        }
+        if (!untilEof_) {
+            bytesLeft_ -= got;
+            if (bytesLeft_ == 0)
+                ended_ = true;
+        }
+        return got;
+    }
+
+private:
+    std::unique_ptr<Channel> channel_;
+    std::FILE* file_;
+    std::string name_;
+    AudioFormat format_;
+    std::uint64_t bytesLeft_;
+    bool untilEof_;
+    bool ended_ = false;
+    std::string error_;
+};
+
+std::string checkFormat(const AudioFormat& f)
+{
+    if (f.bitsPerSample != 8 && f.bitsPerSample != 16)
+        return std::to_string(f.bitsPerSample) + "-bit samples are not supported (8 or 16 bits are)";
+    if (f.sampleRate < kMinSampleRate || f.sampleRate > kMaxSampleRate)
+        return "a rate of " + std::to_string(f.sampleRate) + " samples per second is not supported (" +
+               std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " are)";
+    return {};
+}
+
+// Peeks at the first bytes of the channel and builds the source: a WAV
+// stream when they are "RIFF", else raw samples when rawFormat is given.
+std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::string& name,
+                                        const AudioFormat* rawFormat, std::string& error)
+{
+    if (::pipe2(c->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    c->prefixLen = readFully(c->fd, c->prefix, sizeof c->prefix);
+    bool riff = c->prefixLen == 4 && std::memcmp(c->prefix, "RIFF", 4) == 0;
+    if (!riff && !rawFormat) {
+        error = name + ": The file is not a WAV recording";
+        return nullptr;
+    }
+    cookie_io_functions_t io{channelRead, nullptr, nullptr, nullptr};
+    std::FILE* file = fopencookie(c.get(), "r", io);
+    if (!file) {
+        error = name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    AudioFormat format = rawFormat ? *rawFormat : AudioFormat{};
+    std::uint64_t bytes = 0;
+    bool untilEof = true;
+    if (riff) {
+        WavInfo info{};
+        std::string why;
+        if (!readWavHeader(file, info, why)) {
+            std::fclose(file);
+            error = name + ": " + (why.empty() ? "not a readable WAV file" : why);
+            return nullptr;
+        }
+        format = info.format;
+        bytes = info.dataBytes;
+        untilEof = info.untilEof;
+    }
+    if (std::string why = checkFormat(format); !why.empty()) {
+        std::fclose(file);
+        error = name + ": " + why;
+        return nullptr;
+    }
+    return std::make_unique<StreamSource>(std::move(c), file, name, format, bytes, untilEof);
+}
+
+} // namespace
+
+std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& error)
+{
+    auto c = std::make_unique<Channel>();
+    c->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (c->fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    c->ownsFd = true;
+    return makeSource(std::move(c), path, nullptr, error);
+}
+
+std::unique_ptr<AudioSource> openStreamInput(int fd, const AudioFormat& rawFormat, std::string& error,
+                                             const std::string& name)
+{
+    auto c = std::make_unique<Channel>();
+    c->fd = fd;
+    return makeSource(std::move(c), name, &rawFormat, error);
+}
+
+} // namespace platform::audio

@@ -1,0 +1,30 @@
+// Audio sources over a file descriptor: a WAV file, or standard input
+// carrying a WAV stream or raw samples.
+//
+// A read blocked on an idle pipe is ended by interrupt(), so a recording
+// from standard input can always be stopped.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/source.h"
+
+namespace platform::audio {
+
+// Opens a WAV file of mono 8-bit or 16-bit PCM. On failure returns null and
+// sets error to a message naming the file and the reason.
+std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& error);
+
+// Reads from fd (standard input is 0): a WAV stream when it starts with
+// "RIFF", raw samples in rawFormat otherwise. name is used in messages.
+// The descriptor stays open; it is not closed by the source.
+std::unique_ptr<AudioSource> openStreamInput(int fd, const AudioFormat& rawFormat, std::string& error,
+                                             const std::string& name = "standard input");
+
+// Rates a recording may have: the receiver's timing works in 16-bit sample
+// counts per line, so a rate above 65535 cannot be followed.
+constexpr std::uint32_t kMinSampleRate = 4000;
+constexpr std::uint32_t kMaxSampleRate = 65535;
+
+} // namespace platform::audio
