@@ -1,0 +1,194 @@
+// korvanel-sendfax: turns a picture, or our test chart, into a WAV recording
+// of a weather-fax transmission. Exit 0 done, 1 a file failed, 2 bad usage.
+#include "modulator/wefax.h"
+#include "platform/audio/wavfile.h"
+#include "sendfax_picture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.pgm|--chart) OUTPUT.wav\n"
+                           "Makes a weather-fax recording: start tone, phasing, the picture, stop tone.\n"
+                           "OUTPUT - writes the recording to standard output.\n"
+                           "\n"
+                           "  --rate R          samples per second: 11025, 22050 (default) or 44100\n"
+                           "  --bits B          bits per sample: 8 or 16 (default)\n"
+                           "  --lpm L           lines per minute: 60, 90 or 120 (default)\n"
+                           "  --ioc I           index of cooperation: 576 (default) or 288\n"
+                           "  --width N         pixels per line (default 1808 for IOC 576, 904 for IOC 288)\n"
+                           "  --snr DB          add noise for this signal-to-noise ratio in 3 kHz\n"
+                           "  --offset HZ       shift every tone by HZ\n"
+                           "  --ppm PPM         sender clock error in parts per million\n"
+                           "  --silence S       seconds of silence before the first start tone\n"
+                           "  --amplitude A     peak level, above 0 and at most 1 (default 0.7)\n"
+                           "  --start S         seconds of start tone (default 5)\n"
+                           "  --phasing N       phasing lines (default 20)\n"
+                           "  --stop S          seconds of stop tone (default 5)\n"
+                           "  --tail S          seconds of black after the stop tone (default 1)\n"
+                           "  --seed N          noise seed (default 1)\n"
+                           "  --repeat N        send the picture N times back to back (default 1)\n"
+                           "  --chart           send the test chart instead of a picture\n"
+                           "  --chart-height H  rows of the test chart (default 600)\n"
+                           "  --chart-pgm FILE  also write the test chart as a PGM picture\n"
+                           "  --help            show this text\n";
+
+struct Options {
+    modulator::WefaxParams params;
+    bool chart = false;
+    int chartHeight = 600;
+    int repeat = 1;
+    std::string chartPgm, input, output;
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "korvanel-sendfax: %s\nTry 'korvanel-sendfax --help'.\n", message.c_str());
+    return 2;
+}
+
+bool toInt(const std::string& s, int& v)
+{
+    errno = 0;
+    char* end = nullptr;
+    long x = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || errno != 0 || x < -1000000000L || x > 1000000000L)
+        return false;
+    v = static_cast<int>(x);
+    return true;
+}
+
+bool toDouble(const std::string& s, double& v)
+{
+    errno = 0;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && *end == '\0' && errno == 0;
+}
+
+// Parses the command line; an empty result means success.
+std::string parse(int argc, char** argv, Options& o, bool& help)
+{
+    modulator::WefaxParams& p = o.params;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return {};
+        }
+        if (arg == "--chart") {
+            o.chart = true;
+            continue;
+        }
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            files.push_back(arg);
+            continue;
+        }
+        std::size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return "The option " + arg + " needs a value";
+        }
+        const std::string bad = "The option " + arg + " does not take '" + value + "'";
+        int* intField = arg == "--rate"           ? &p.sampleRate
+                        : arg == "--bits"         ? &p.bitsPerSample
+                        : arg == "--lpm"          ? &p.linesPerMinute
+                        : arg == "--ioc"          ? &p.ioc
+                        : arg == "--width"        ? &p.width
+                        : arg == "--phasing"      ? &p.phasingLines
+                        : arg == "--repeat"       ? &o.repeat
+                        : arg == "--chart-height" ? &o.chartHeight
+                                                  : nullptr;
+        double* doubleField = arg == "--snr"         ? &p.snrDb
+                              : arg == "--offset"    ? &p.freqOffsetHz
+                              : arg == "--ppm"       ? &p.clockPpm
+                              : arg == "--silence"   ? &p.leadingSilenceSeconds
+                              : arg == "--amplitude" ? &p.amplitude
+                              : arg == "--start"     ? &p.startSeconds
+                              : arg == "--stop"      ? &p.stopSeconds
+                              : arg == "--tail"      ? &p.tailSeconds
+                                                     : nullptr;
+        if (intField) {
+            if (!toInt(value, *intField))
+                return bad;
+        } else if (doubleField) {
+            if (!toDouble(value, *doubleField))
+                return bad;
+        } else if (arg == "--seed") {
+            int seed = 0;
+            if (!toInt(value, seed) || seed < 0)
+                return bad;
+            p.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--chart-pgm") {
+            o.chartPgm = value;
+        } else {
+            return "Unknown option " + arg;
+        }
+    }
+    if (files.size() != (o.chart ? 1u : 2u))
+        return o.chart ? "Give one output file with --chart" : "Give an input picture and an output file";
+    if (!o.chart)
+        o.input = files[0];
+    o.output = files.back();
+    if (o.repeat < 1 || o.repeat > 100)
+        return "The picture can be sent 1 to 100 times";
+    if (o.chartHeight < 1 || o.chartHeight > 20000)
+        return "The chart must have 1 to 20000 rows";
+    if (!o.chartPgm.empty() && !o.chart)
+        return "--chart-pgm needs --chart";
+    return modulator::CheckWefaxParams(p);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    bool help = false;
+    std::string error = parse(argc, argv, o, help);
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!error.empty())
+        return usageError(error);
+
+    modulator::GreyImage picture;
+    if (o.chart) {
+        picture = modulator::MakeTestChart(modulator::LineWidth(o.params), o.chartHeight);
+        if (!o.chartPgm.empty() && !modulator::WritePgm(o.chartPgm, picture)) {
+            std::fprintf(stderr, "korvanel-sendfax: Cannot write the chart %s\n", o.chartPgm.c_str());
+            return 1;
+        }
+    } else if (!LoadPicture(o.input, picture, error)) {
+        std::fprintf(stderr, "korvanel-sendfax: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::vector<modulator::GreyImage> pictures(static_cast<std::size_t>(o.repeat), picture);
+    std::vector<std::uint8_t> bytes =
+        modulator::ToSampleBytes(modulator::ModulateWefax(pictures, o.params), o.params.bitsPerSample);
+    platform::audio::AudioFormat format{static_cast<std::uint32_t>(o.params.sampleRate),
+                                        static_cast<std::uint16_t>(o.params.bitsPerSample)};
+    bool written;
+    if (o.output == "-") {
+        std::vector<std::uint8_t> wav = platform::audio::encodeWav(bytes.data(), bytes.size(), format);
+        written = std::fwrite(wav.data(), 1, wav.size(), stdout) == wav.size() && std::fflush(stdout) == 0;
+    } else {
+        written = platform::audio::writeWavFile(o.output, bytes.data(), bytes.size(), format);
+    }
+    if (!written) {
+        std::fprintf(stderr, "korvanel-sendfax: Cannot write the recording %s\n", o.output.c_str());
+        return 1;
+    }
+    return 0;
+}
