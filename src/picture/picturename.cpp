@@ -12,10 +12,19 @@ void FormatPictureName(char* out, std::size_t size, std::time_t now, std::int32_
 }
 
 namespace {
-std::time_t SystemClock() { return std::time(nullptr); }
+std::time_t SystemClock()
+{
+    return std::time(nullptr);
+}
 PictureClockFn clockFn = &SystemClock;
 } // namespace
 
-void SetPictureClock(PictureClockFn clock) { clockFn = clock ? clock : &SystemClock; }
+void SetPictureClock(PictureClockFn clock)
+{
+    clockFn = clock ? clock : &SystemClock;
+}
 
-std::time_t PictureClock() { return clockFn(); }
+std::time_t PictureClock()
+{
+    return clockFn();
+}

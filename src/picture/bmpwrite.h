@@ -1,0 +1,49 @@
+// Writing a window's picture area as a bitmap file (WriteBmp).
+//
+// Callers' three forms:
+//   Save (worker):              WriteBmp(szFName, nullptr, long name if it differs or nullptr, pvw, poster)
+//   "Save as", new or main:     WriteBmp(nullptr, full path, nullptr, pvw, poster)
+//   "Save as" in a viewing window with the suggested name kept:
+//                               WriteBmp(nullptr, szShowPath + "/" + szFName, szLongFName, pvw, poster)
+//
+// The file is written under a temporary name in the target directory, flushed
+// to disk and renamed into place only when complete: a full disk or a crash
+// never leaves a partial picture under the picture's name, and no temporary
+// file stays behind. A name the file system refuses (too long, invalid) is
+// stored as "FAX%05d.BMP" (the largest number in the directory + 1) with the
+// refused name as its ".LONGNAME".
+//
+// The Save of a picture not read from a file (pbmfh none) whose name has the
+// received form "FAX on YYYY-MM-DD at HH-MM.BMP" never replaces a file: when
+// that name is taken it is stored as "FAX on YYYY-MM-DD at HH-MM (k).BMP"
+// with the first k = 2, 3, ... that is free. Every other form replaces.
+//
+// Failures are posted as WM_SHOW_ERROR to pvw->hwndMain: "Unable to open the
+// file" with "The disk is full" or "DosOpen return code " and the errno;
+// "Unable to query bitmap bits" when the area holds no pixels.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/messaging.h"
+#include "shell/windata.h"
+
+// Writes the area base..max of bm as a PNG at path; returns 0 or an errno.
+// The application installs it; "Save as" to a name ending in ".png" uses it.
+using PngWriter =
+    std::function<int(const platform::Bitmap& bm, PointL base, PointL max, unsigned usColour, const std::string& path)>;
+void SetPngWriter(PngWriter writer);
+
+// The window's bitmap is read while `exclusion` (if given) is held; the file
+// is written after it is released.
+void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
+              platform::Poster& poster, std::mutex* exclusion = nullptr);
+
+// The number for the next generated name in dir: the largest of the files
+// "FAX*.BMP" whose first five characters after "FAX" are digits, + 1; or 1.
+unsigned NextGeneratedNumber(const std::string& dir);
+
+// True for a received picture's name, "FAX on YYYY-MM-DD at HH-MM.BMP".
+bool IsReceivedPictureName(const std::string& name);
