@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class QWidget;
+#include <QString>
 
 namespace platform {
 

@@ -155,6 +155,8 @@ Frame::Frame(const QString& title, const MenuTable& table, WindowProc proc)
             client_->dispatch(msg, 0, makeLong(0, SB_ENDSCROLL));
         });
     };
+    vscroll_->setTracking(false);
+    hscroll_->setTracking(false);
     scroll(vscroll_, WM_VSCROLL);
     scroll(hscroll_, WM_HSCROLL);
 }

@@ -27,6 +27,7 @@ const char* MessageName(std::uint32_t msg)
     case WM_SKEW_PICTURE: return "WM_SKEW_PICTURE";
     case WM_SHUTDOWN_DONE: return "WM_SHUTDOWN_DONE";
     case WM_JOB_SHUTDOWN: return "WM_JOB_SHUTDOWN";
+    case WM_INPUT_ENDED: return "WM_INPUT_ENDED";
     default: return nullptr;
     }
 }

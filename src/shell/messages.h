@@ -30,6 +30,7 @@ enum : std::uint32_t {
     WM_SKEW_PICTURE = 4119,
     WM_SHUTDOWN_DONE = 4120,
     WM_JOB_SHUTDOWN = 4121,
+    WM_INPUT_ENDED = 4122, // a recording from a file or standard input has ended
 };
 
 // Menu and command values.

@@ -1,0 +1,27 @@
+// The sound-processing thread: an object window that takes each filled audio
+// buffer, runs the demodulator over it and refreshes the display.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/messaging.h"
+#include "shell/windata.h"
+
+// What the thread asks of the window layer: repaint a client rectangle of the
+// main window (right and top exclusive) and the spectrum window; and of the
+// recorder: the buffer is processed and may be refilled.
+struct SoundThreadHooks {
+    std::function<void(int left, int bottom, int right, int top)> invalidateMain;
+    std::function<void()> invalidateSpectrum;
+    std::function<void(int buffer)> bufferProcessed;
+    std::function<void()> onCreate; // builds the playlist and posts New
+};
+
+// Starts the thread; its object window's handle goes to pvw->hwndProcess.
+std::unique_ptr<platform::ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadHooks hooks);
+
+// The handling of one buffer message, exposed for tests: processing and the
+// refresh rule.
+void ProcessSoundBuffer(unsigned ulBufferNum, WINDATA* pvw, platform::Poster& post);
+void RefreshAfterBuffer(unsigned ulBufferNum, WINDATA* pvw, platform::Poster& post, const SoundThreadHooks& hooks);

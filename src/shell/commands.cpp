@@ -1,0 +1,260 @@
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <ctime>
+
+#include "picture/bmpinfo.h"
+#include "picture/picturename.h"
+#include "platform/desktop.h"
+#include "platform/messaging.h"
+#include "platform/window.h"
+#include "reception/playlist.h"
+#include "reception/timing.h"
+#include "shell/commands_later.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+#include "shell/services.h"
+#include "shell/session.h"
+
+using namespace platform;
+
+namespace {
+
+Menu* MenuOf(WINDATA* pvw)
+{
+    Frame* f = frameOf(pvw->hwndMain);
+    return f ? &f->menu() : nullptr;
+}
+
+void Enable(WINDATA* pvw, std::initializer_list<std::uint32_t> ids, bool on = true)
+{
+    if (Menu* m = MenuOf(pvw))
+        for (auto id : ids)
+            m->enable(id, on);
+}
+void Disable(WINDATA* pvw, std::initializer_list<std::uint32_t> ids) { Enable(pvw, ids, false); }
+void Check(WINDATA* pvw, std::uint32_t id, bool on)
+{
+    if (Menu* m = MenuOf(pvw))
+        m->check(id, on);
+}
+
+void SetPointerKind(WINDATA* pvw, PointerKind k)
+{
+    pvw->pointerCurrent = k;
+    setPointer(pvw->hwndMain, k == PointerKind::Wait ? Pointer::Wait : Pointer::Default);
+}
+
+// Names a picture starting now: the clock plus the settings' time difference.
+void NamePicture(WINDATA* pvw)
+{
+    FormatPictureName(pvw->szFName, sizeof pvw->szFName, PictureClock(), ps->intTimeDif);
+    std::snprintf(pvw->szLongFName, sizeof pvw->szLongFName, "%s", pvw->szFName);
+}
+
+void StartRecording(WINDATA* pvw, std::int32_t state)
+{
+    px->flag = state;
+    pvw->fFit_Win = 0;
+    if (pvw->fFit_Control)
+        AdjScrollBar(pvw);
+    fRecording = true;
+    pvw->fRecording = 1;
+    SetPlaylistLoop(*px, kBranchLoop);
+}
+
+void StartNow(WINDATA* pvw)
+{
+    StartRecording(pvw, 9);
+    NamePicture(pvw);
+    post(pvw->hwndMain, WM_SHOW_FILENAME);
+    post(pvw->hwndMain, WM_PICTURE_START);
+    StartRecordingThread(pvw);
+    if (!pvw->fAuto) {
+        Disable(pvw, {CMD_START_SYNC, CMD_START_NOW});
+        Enable(pvw, {CMD_STOP});
+        Disable(pvw, {CMD_NEW, MENU_OPTIONS, CMD_OPEN});
+    }
+}
+
+void StartOnSync(WINDATA* pvw)
+{
+    StartRecording(pvw, 1);
+    StartRecordingThread(pvw);
+    Enable(pvw, {CMD_STOP});
+    if (!pvw->fAuto)
+        Disable(pvw, {CMD_START_SYNC, CMD_START_NOW, CMD_NEW, MENU_OPTIONS, CMD_OPEN});
+}
+
+void ToggleAuto(WINDATA* pvw)
+{
+    if (pvw->fAuto) {
+        pvw->fAuto = 0;
+        px->flag = 9;
+        if (!pvw->fRecording) {
+            Enable(pvw, {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS});
+            Disable(pvw, {CMD_STOP});
+        }
+        Check(pvw, CMD_AUTO, false);
+    } else {
+        pvw->fAuto = 1;
+        Disable(pvw, {CMD_START_SYNC, CMD_START_NOW, CMD_NEW, MENU_OPTIONS, CMD_SAVE, CMD_SAVE_AS, CMD_PRINT,
+                      CMD_INITIAL_PARAMETERS, CMD_OPEN});
+        if (!pvw->fRecording)
+            post(pvw->hwndMain, WM_COMMAND, CMD_START_SYNC, 0);
+        else
+            px->flag = 7;
+        Check(pvw, CMD_AUTO, true);
+    }
+}
+
+void EndOfPicture(WINDATA* pvw)
+{
+    if (!pvw->fAuto) {
+        Disable(pvw, {CMD_STOP});
+        if (pvw->fPicyStarted) {
+            Enable(pvw, {CMD_NEW, MENU_OPTIONS, CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_OPEN});
+            Disable(pvw, {CMD_AUTO});
+        } else {
+            post(pvw->hwndMain, WM_COMMAND, CMD_NEW, 0);
+        }
+        fRecording = false;
+        pvw->fRecording = 0;
+        pvw->fPicyUnfolding = 0;
+        SetPlaylistLoop(*px, kBranchEnd);
+        StopAudioDevice();
+    }
+    if (pvw->fPicyStarted) {
+        pvw->fFit_Win = 1;
+        if (pvw->fFit_Control && pvw->fSkewLine)
+            DoCommand(pvw, CMD_SKEW);
+        {
+            std::lock_guard lock(ReceptionExclusion());
+            pvw->rcnt = pvw->rcnt - 1;
+            pvw->ccnt = 0;
+        }
+        pvw->aptlSBase.y = pvw->rcnt < 0 ? 0 : pvw->rcnt;
+        pvw->aptlSMax.x = pvw->usLinepels - 1;
+        pvw->aptlSClient = pvw->aptlSBase;
+        AdjScrollBar(pvw);
+        InvalidateClient(pvw);
+        if (pvw->fAuto) {
+            CurrentSession().saveRequested = true;
+            post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
+        }
+    }
+}
+
+void TogglePolarity(WINDATA* pvw)
+{
+    px->fPositive = px->fPositive ? 0 : 1;
+    if (Menu* m = MenuOf(pvw))
+        m->setText(CMD_POLARITY, px->fPositive ? "Negati~ve" : "Positi~ve");
+}
+
+void UndoCrops(WINDATA* pvw)
+{
+    pvw->aptlSBase = PointL{0, pvw->rcnt};
+    pvw->aptlSMax = PointL{pvw->usLinepels - 1, pvw->usMaxlines};
+    pvw->aptlSClient = pvw->aptlSBase;
+    AdjScrollBar(pvw);
+    InvalidateClient(pvw);
+    Disable(pvw, {CMD_UNDO_CROPS});
+}
+
+void ToggleSetting(WINDATA* pvw, std::uint32_t& setting, std::uint32_t id)
+{
+    setting = setting ? 0 : 1;
+    Check(pvw, id, setting != 0);
+}
+
+void PostJob(WINDATA* pvw, std::uint32_t job)
+{
+    SetBusy(pvw);
+    post(hwndBackground, job, fromPtr(pvw));
+}
+
+} // namespace
+
+void SetBusy(WINDATA* pvw)
+{
+    SetPointerKind(pvw, PointerKind::Wait);
+    if (Menu* m = MenuOf(pvw))
+        m->bar()->setEnabled(false);
+}
+
+void SetReady(WINDATA* pvw)
+{
+    if (Menu* m = MenuOf(pvw))
+        m->bar()->setEnabled(true);
+    SetPointerKind(pvw, PointerKind::Default);
+}
+
+void StopAudioDevice() { CloseAudioDevice(); }
+
+MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
+{
+    switch (cmd) {
+    case CMD_NEW:
+        NewPicture(pvw);
+        if (pvw == pwsave && CurrentSession().autoAtStart) {
+            CurrentSession().autoAtStart = false;
+            post(pvw->hwndMain, WM_COMMAND, CMD_AUTO, 0);
+        }
+        break;
+    case CMD_START_NOW: StartNow(pvw); break;
+    case CMD_START_SYNC: StartOnSync(pvw); break;
+    case CMD_AUTO: ToggleAuto(pvw); break;
+    case CMD_STOP:
+        if (pvw->fAuto) {
+            pvw->fAuto = 0;
+            Check(pvw, CMD_AUTO, false);
+        }
+        EndOfPicture(pvw);
+        break;
+    case CMD_PICTURE_END: EndOfPicture(pvw); break;
+    case CMD_SAVE: PostJob(pvw, WM_JOB_SAVE); break;
+    case CMD_SAVE_DONE:
+        SetReady(pvw);
+        pvw->fSaveDone = 1;
+        CurrentSession().saveRequested = false;
+        if (pvw->fAuto)
+            post(pvw->hwndMain, WM_NEXT_PICTURE);
+        CloseIfRunIsOver(pvw);
+        break;
+    case CMD_SAVE_AS: SaveAs(pvw); break;
+    case CMD_PRINT:
+        SetBusy(pvw);
+        if (SetupPrinterFor(pvw))
+            post(hwndBackground, WM_JOB_PRINT, fromPtr(pvw));
+        else
+            SetReady(pvw);
+        break;
+    case CMD_PRINT_DONE: SetReady(pvw); break;
+    case CMD_ROTATE180: PostJob(pvw, WM_JOB_ROTATE180); break;
+    case CMD_ROTATE180_DONE:
+        OnSize(pvw, static_cast<std::uint16_t>(pvw->aptlCSize.x), static_cast<std::uint16_t>(pvw->aptlCSize.y));
+        SetReady(pvw);
+        InvalidateClient(pvw);
+        break;
+    case CMD_ROTATE90: PostJob(pvw, WM_JOB_ROTATE90); break;
+    case CMD_ROTATE90_DONE: SetReady(pvw); break;
+    case CMD_UNDO_CROPS: UndoCrops(pvw); break;
+    case CMD_SCALE:
+        pvw->fFit_Control = pvw->fFit_Control ? 0 : 1;
+        ps->fFit_Init = pvw->fFit_Control;
+        AdjScrollBar(pvw);
+        Check(pvw, CMD_SCALE, pvw->fFit_Control != 0);
+        InvalidateClient(pvw);
+        break;
+    case CMD_FAST_UPDATE: ToggleSetting(pvw, ps->fFastUpdate, CMD_FAST_UPDATE); break;
+    case CMD_POLARITY: TogglePolarity(pvw); break;
+    case CMD_MONITOR:
+        ToggleSetting(pvw, ps->fMonitor, CMD_MONITOR);
+        ApplyMonitor(ps->fMonitor != 0, pvw);
+        break;
+    case CMD_TRACK_CENTRE: ToggleSetting(pvw, ps->fTrackCentre, CMD_TRACK_CENTRE); break;
+    default: return LaterCommand(pvw, cmd);
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Commands carried out by the tools, dialogs, printing and viewing windows.
+#pragma once
+
+#include "platform/types.h"
+#include "shell/windata.h"
+
+// Save as: the file dialog on the window thread, then the writer.
+void SaveAs(WINDATA* pvw);
+// The printer selection; true when a printer was chosen.
+bool SetupPrinterFor(WINDATA* pvw);
+// Every other command value.
+platform::MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd);

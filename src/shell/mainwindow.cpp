@@ -1,0 +1,215 @@
+#include "shell/mainwindow.h"
+
+#include <QDir>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/desktop.h"
+#include "platform/messaging.h"
+#include "platform/window.h"
+#include "reception/timing.h"
+#include "shell/errorbox.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+#include "shell/services.h"
+#include "shell/session.h"
+
+using namespace platform;
+
+namespace {
+
+void OnCreate(Hwnd hwnd)
+{
+    auto* pvw = new WINDATA();
+    setWindowPtr(hwnd, pvw);
+    Frame* frame = frameOf(hwnd);
+    pvw->aptlCSize = PointL{frame->client()->width(), frame->client()->height()};
+    pvw->hwndMain = hwnd;
+    pvw->hwndProcess = 0;
+    pvw->pointerCurrent = PointerKind::Default;
+    pvw->fFit_Win = 1;
+    initfaxvars(pvw);
+    PaintPS(pvw);
+    AdjScrollBar(pvw);
+
+    if (hwndsave != 0) {
+        post(hwnd, WM_COMMAND, CMD_NEW, 0);
+    } else {
+        pwsave = pvw;
+        hwndsave = hwnd;
+        pvw->hwndInfo = 0;
+        ProbeAudioCapability(pvw);
+        fRecording = false;
+        CalcSkewVars(pvw);
+        std::memset(px->aintSpectrum1, 0, sizeof px->aintSpectrum1);
+        std::memset(px->aintSpectrum2, 0, sizeof px->aintSpectrum2);
+        px->dSample_1 = px->dSample_2 = 0.0;
+        px->intTally = 0;
+        px->dFcnt = 0.0;
+        px->flag = 9;
+        px->fPositive = 1;
+        px->pszBuffer = nullptr;
+        if (gProgPath[0] == '\0') {
+            const QByteArray cwd = QDir::currentPath().toLocal8Bit();
+            std::snprintf(gProgPath, sizeof gProgPath, "%s", cwd.constData());
+        }
+        // Usually there already; a failure shows at the first save.
+        QDir(QString::fromLocal8Bit(gProgPath)).mkdir("KORVEX");
+        StartSoundThread(pvw);
+        StartBackground(pvw);
+        Menu& menu = frame->menu();
+        menu.check(CMD_MONITOR, ps->fMonitor != 0);
+        menu.check(CMD_TRACK_CENTRE, ps->fTrackCentre != 0);
+        menu.check(CMD_FAST_UPDATE, ps->fFastUpdate != 0);
+        if (fInit) {
+            fInit = false;
+            if (!fGlob22050) {
+                // The timing follows the rate actually used.
+                ps->usSamprate = 11025;
+                ps->usHalfline = HalfLineFor(*ps);
+                CalcSkewVars(pvw);
+            }
+            post(hwnd, WM_COMMAND, CMD_GENERAL_HELP, 0);
+            post(hwnd, WM_COMMAND, CMD_INITIAL_PARAMETERS, 0);
+        }
+    }
+    std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath);
+    pvw->fHelpEnabled = 1;
+    if (ps->fFit_Init)
+        post(hwnd, WM_COMMAND, CMD_SCALE, 0);
+}
+
+// Gives back what a picture window holds: bitmap information and bitmap.
+void ReleasePicture(WINDATA* pvw)
+{
+    if (pvw->pbmfh) {
+        delete[] pvw->pbmfh;
+        pvw->pbmfh = nullptr;
+    }
+    delete pvw->pbmi;
+    pvw->pbmi = nullptr;
+    delete pvw->hbm;
+    pvw->hbm = nullptr;
+}
+
+MResult OnClose(Hwnd hwnd, WINDATA* pvw)
+{
+    Frame* frame = frameOf(hwnd);
+    if (pvw->po) {
+        // The slide show's record belongs to the viewing windows.
+        pvw->po = nullptr;
+    }
+    if (pvw == pwsave) {
+        if (chdir(gProgPath) != 0) {
+            // The settings are written by path, so the directory only matters for relative names.
+        }
+        ApplyMonitor(false, pvw);
+        CloseAudioDevice();
+        post(pvw->hwndProcess, WM_QUIT);
+        if (pvw->hwndInfo)
+            post(pvw->hwndInfo, WM_QUIT);
+        frame->setEnabled(false);
+        post(hwndBackground, WM_JOB_SHUTDOWN, fromPtr(pvw));
+        return 0;
+    }
+    ReleasePicture(pvw);
+    storeWindowPos(frame, "OPEN");
+    setWindowPtr(hwnd, nullptr);
+    delete pvw;
+    frame->deleteLater();
+    return 0;
+}
+
+void OnShutdownDone(Hwnd hwnd, WINDATA* pvw)
+{
+    JoinBackground();
+    std::free(px->pDriverData);
+    px->pDriverData = nullptr;
+    FreeLineBuffers();
+    ReleasePicture(pvw);
+    setWindowPtr(hwnd, nullptr);
+    pwsave = nullptr;
+    delete pvw;
+    // Ends the main loop; the entry routine stores the position and settings.
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+}
+
+void OnShowError(Hwnd hwnd, MParam mp1, MParam mp2)
+{
+    const ErrorBox box = ComposeErrorBox(mp1, mp2, [](unsigned code) { return AudioErrorText(code); });
+    showErrorBox(hwnd, box.caption, box.text);
+}
+
+void OnShowFilename(Hwnd hwnd, WINDATA* pvw)
+{
+    const QString base = windowTitle(hwnd).left(16);
+    setWindowTitle(hwnd, base + "; " + QString::fromLocal8Bit(pvw->szLongFName));
+}
+
+} // namespace
+
+WINDATA* WindowData(Hwnd hwnd) { return static_cast<WINDATA*>(windowPtr(hwnd)); }
+
+MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
+{
+    if (msg == WM_CREATE) {
+        OnCreate(hwnd);
+        return 0;
+    }
+    WINDATA* pvw = WindowData(hwnd);
+    if (!pvw)
+        return 0; // released: nothing may reach the record any more
+    switch (msg) {
+    case WM_COMMAND:
+        return DoCommand(pvw, low16(mp1));
+    case WM_PAINT:
+        return OnPaint(pvw, mp1);
+    case WM_SIZE:
+        return OnSize(pvw, low16(mp2), high16(mp2));
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        return OnScroll(pvw, msg, mp2);
+    case WM_CHAR:
+        return OnChar(pvw, mp1, mp2);
+    case WM_CLOSE:
+        return OnClose(hwnd, pvw);
+    case WM_SHUTDOWN_DONE:
+        OnShutdownDone(hwnd, pvw);
+        return 0;
+    case WM_SHOW_ERROR:
+        OnShowError(hwnd, mp1, mp2);
+        return 0;
+    case WM_SHOW_FILENAME:
+        OnShowFilename(hwnd, pvw);
+        return 0;
+    case WM_NEXT_PICTURE:
+        if (pvw->fSaveDone && pvw->fStartSig) {
+            if (pvw->fPicyStarted)
+                post(pvw->hwndMain, WM_COMMAND, CMD_NEW, 0);
+            post(pvw->hwndMain, WM_AWAIT_PHASING);
+            pvw->fStartSig = 0;
+        }
+        return 0;
+    case WM_INPUT_ENDED:
+        OnInputEnded(pvw);
+        return 0;
+    case WM_AWAIT_PHASING:
+        px->flag = 3;
+        return 0;
+    case WM_PICTURE_START:
+        Beep(1800, 125);
+        pvw->fPicyStarted = 1;
+        pvw->fPicyUnfolding = 1;
+        pvw->fSaveDone = 0;
+        return 0;
+    case WM_FALLING_BEHIND:
+        if (low16(mp1) == 3) {
+            post(hwnd, WM_SHOW_ERROR, 3, makeLong(4, 0x40));
+            if (pvw->fInfo)
+                post(hwnd, WM_COMMAND, CMD_SPECTRUM, 0);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

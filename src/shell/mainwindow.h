@@ -1,0 +1,38 @@
+// The picture window procedure (main window and viewing windows) and the
+// handlers it calls, grouped by file: mainwindow.cpp (creation, close,
+// private messages), commands.cpp (menu commands), display.cpp (painting,
+// sizing, scrolling, keys).
+#pragma once
+
+#include "platform/types.h"
+#include "shell/windata.h"
+
+using platform::Hwnd;
+using platform::MParam;
+using platform::MResult;
+
+MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2);
+
+// The record of a picture window (window word 0).
+WINDATA* WindowData(Hwnd hwnd);
+
+// commands.cpp
+MResult DoCommand(WINDATA* pvw, std::uint32_t cmd);
+void NewPicture(WINDATA* pvw);
+void SetBusy(WINDATA* pvw);
+void SetReady(WINDATA* pvw);
+void StopAudioDevice();
+
+// display.cpp
+void PaintPS(WINDATA* pvw);
+void AdjScrollBar(WINDATA* pvw);
+void ScrollBarAction(std::uint16_t usVCmd, std::int16_t sVSlider, std::uint16_t usHCmd, std::int16_t sHSlider,
+                     WINDATA* pvw);
+MResult OnPaint(WINDATA* pvw, MParam mp1);
+MResult OnSize(WINDATA* pvw, std::uint16_t cx, std::uint16_t cy);
+MResult OnScroll(WINDATA* pvw, std::uint32_t msg, MParam mp2);
+MResult OnChar(WINDATA* pvw, MParam key, MParam character);
+void InvalidateClient(WINDATA* pvw);
+
+// The main window's sound-processing and worker threads (started at its creation).
+void StartWorkerThreads(WINDATA* pvw);

@@ -1,0 +1,84 @@
+#include <mutex>
+
+#include "platform/messaging.h"
+#include "platform/window.h"
+#include "reception/timing.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/messages.h"
+
+using namespace platform;
+
+// New: an empty white picture of the settings' size, and for the main window a
+// fresh reception record.
+void NewPicture(WINDATA* pvw)
+{
+    Frame* frame = frameOf(pvw->hwndMain);
+    Menu& menu = frame->menu();
+    pvw->fFit_Win = 0;
+    pvw->fFallingBehind = 0;
+    pvw->fPicyStarted = 0;
+    pvw->fPicyUnfolding = 0;
+    pvw->fStartSig = 0;
+    pvw->fSaveDone = 1;
+    if (pvw->fSkewPos || pvw->fSkewLine)
+        DoCommand(pvw, CMD_SKEW);
+    if (pvw->po) {
+        pvw->po = nullptr;
+        menu.uncheck(CMD_PAUSE);
+        menu.disable(MENU_SHOW);
+        menu.disable(CMD_DELETE);
+    }
+    if (!pvw->fAuto) {
+        for (auto id : {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS})
+            menu.disable(id);
+        for (auto id : {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO})
+            menu.enable(id);
+    }
+    menu.disable(CMD_UNDO_CROPS);
+
+    const bool isMain = pvw == pwsave;
+    // The demodulator writes into the bitmap and the line buffers: the whole
+    // replacement is one unit of the reception exclusion.
+    std::unique_lock lock(ReceptionExclusion(), std::defer_lock);
+    if (isMain)
+        lock.lock();
+    delete pvw->hbm;
+    pvw->hbm = nullptr;
+    if (pvw->usColour != ps->usColour) {
+        pvw->usColour = ps->usColour;
+        pvw->usMaxColour = static_cast<std::uint16_t>(pvw->usColour - 1);
+    }
+    pvw->cBitCount = pvw->usColour > 16 ? 8 : pvw->usColour > 2 ? 4 : 1;
+    if (isMain) {
+        // A start tone already heard keeps the demodulator idle (state 10)
+        // until the window starts the phasing search: a buffer decoded as
+        // picture in between would spoil the next picture's first row.
+        const bool waitingForPhasing = px->flag == 10;
+        ResetReceptionFirstHalf(pvw);
+        if (waitingForPhasing)
+            px->flag = 10;
+    }
+    pvw->usLinepels = ps->usLinepels;
+    pvw->usMaxlines = ps->usMaxlines;
+    pvw->usRealign = 0;
+    QString title = frame->windowTitle().left(16);
+    frame->setWindowTitle(title);
+
+    if (pvw->pbmfh) {
+        delete[] pvw->pbmfh;
+        pvw->pbmfh = nullptr;
+    }
+    delete pvw->pbmi;
+    const int height = 2 * pvw->usMaxlines + 1;
+    pvw->pbmi = new BmpInfo(MakeGreyInfo(pvw->usLinepels, static_cast<std::uint32_t>(height), pvw->cBitCount, pvw->usColour));
+    pvw->hbm = new Bitmap(pvw->usLinepels, height, pvw->cBitCount);
+    initfaxvars(pvw);
+    pvw->hbm->fill(0); // white
+    if (isMain)
+        ResetReceptionSecondHalf(pvw);
+    if (lock.owns_lock())
+        lock.unlock();
+    AdjScrollBar(pvw);
+    InvalidateClient(pvw);
+}

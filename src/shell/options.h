@@ -1,0 +1,20 @@
+// The command line of the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Options {
+    std::string input;          // WAV file, "-" for standard input, empty: the sound card
+    std::string device = "default";
+    bool realtime = false;
+    bool autoMode = false;      // start in "Auto sync & save"
+    bool exitAtEnd = false;     // close when the input ends and the last picture is saved
+    bool demo = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a mistake returns false with error set.
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error);
+const char* UsageText();

@@ -1,0 +1,109 @@
+#include "shell/runinput.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <atomic>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "korvanel_paths.h"
+#include "picture/picturename.h"
+#include "platform/audio/input.h"
+#include "shell/globals.h"
+#include "shell/session.h"
+
+namespace {
+
+std::atomic<std::uint64_t> processedSamples{0};
+std::time_t recordingStart = 0;
+std::uint32_t recordingRate = 1;
+
+// A recording decoded later gets the names it would have had live: its
+// start (modification time less duration) plus the position reached.
+std::time_t RecordingClock()
+{
+    return recordingStart + static_cast<std::time_t>(processedSamples.load() / recordingRate);
+}
+
+} // namespace
+
+void CountProcessedSamples(std::uint64_t n) { processedSamples += n; }
+
+std::string DemoRecordingPath()
+{
+    const QString candidates[] = {
+        QCoreApplication::applicationDirPath() + "/samples/demo.wav",
+        QCoreApplication::applicationDirPath() + "/../share/korvanel/demo.wav",
+        QString(KORVANEL_SAMPLES_DIR) + "/demo.wav",
+        QString(KORVANEL_INSTALLED_SAMPLES_DIR) + "/demo.wav",
+    };
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c))
+            return QFileInfo(c).absoluteFilePath().toStdString();
+    return {};
+}
+
+bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
+{
+    namespace audio = platform::audio;
+    std::string path = options.input;
+    if (options.demo) {
+        path = DemoRecordingPath();
+        if (path.empty()) {
+            error = "The sample recording demo.wav was not found";
+            return false;
+        }
+    }
+    audio::InputConfig config;
+    config.device = options.device;
+    config.realtime = options.realtime;
+    config.rawFormat = audio::AudioFormat{ps->usSamprate, ps->usSampleBits};
+    if (path.empty()) {
+        config.kind = audio::InputKind::SoundCard;
+        audio::setInput(config);
+        return true;
+    }
+    config.kind = path == "-" ? audio::InputKind::Stdin : audio::InputKind::File;
+    config.path = path;
+    audio::setInput(config);
+    const auto format = audio::inputFormat(&error);
+    if (!format)
+        return false;
+    if (format->sampleRate > 0xFFFFu || format->sampleRate < 4000) {
+        error = path + ": the sample rate " + std::to_string(format->sampleRate) + " cannot be received";
+        return false;
+    }
+    input.overridden = true;
+    input.userRate = ps->usSamprate;
+    input.userBits = ps->usSampleBits;
+    input.userHalfline = ps->usHalfline;
+    ps->usSamprate = static_cast<std::uint16_t>(format->sampleRate);
+    ps->usSampleBits = format->bitsPerSample;
+    ps->usHalfline = HalfLineFor(*ps);
+    CurrentSession().fileInput = true;
+    if (config.kind == audio::InputKind::File) {
+        struct stat st {};
+        const std::uint64_t bytes = std::uint64_t{1} * static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
+        const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
+        recordingStart = (::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr)) - static_cast<std::time_t>(seconds);
+        recordingRate = format->sampleRate;
+        SetPictureClock(&RecordingClock);
+    }
+    return true;
+}
+
+void RestoreUserFormat(const RunInput& input)
+{
+    if (!input.overridden)
+        return;
+    ps->usSamprate = input.userRate;
+    ps->usSampleBits = input.userBits;
+    ps->usHalfline = input.userHalfline;
+}
+
+void StartInputRun(const Options& options, platform::Hwnd)
+{
+    Session& s = CurrentSession();
+    s.exitAtEnd = options.exitAtEnd || options.demo;
+    s.autoAtStart = options.autoMode || options.demo;
+}

@@ -1,0 +1,30 @@
+// The audio input of this run, chosen on the command line: the sound card,
+// a WAV file or standard input. A file's own rate and sample width are used
+// for the run while the stored settings keep the user's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+#include "shell/options.h"
+
+struct RunInput {
+    bool overridden = false;
+    std::uint16_t userRate = 0, userBits = 0, userHalfline = 0;
+};
+
+// Sets the audio input from the options and, for a file or standard input,
+// the run's sample format and the clock that names pictures. False with
+// error set when the input cannot be used.
+bool ConfigureInput(const Options& options, RunInput& input, std::string& error);
+// Puts the user's own format back before the settings are written.
+void RestoreUserFormat(const RunInput& input);
+// After the main window exists: automatic mode and exit-at-end as asked.
+void StartInputRun(const Options& options, platform::Hwnd main);
+
+// Samples the demodulator has taken so far: the position in a recording.
+void CountProcessedSamples(std::uint64_t n);
+
+// The bundled sample recording, or empty when it cannot be found.
+std::string DemoRecordingPath();

@@ -1,0 +1,27 @@
+// The services the window procedures use from the audio, worker and help
+// layers, gathered in one place.
+#pragma once
+
+#include <string>
+
+#include "shell/windata.h"
+
+// Tones and sounds: silent where there is no playback device.
+void Beep(int hz, int ms);
+void PlaySampleSound();
+
+// The audio device's own text for an error code, empty when it has none.
+std::string AudioErrorText(unsigned code);
+
+// Audio capture: probe, start (the recording thread), stop, monitor.
+bool ProbeAudioCapability(WINDATA* pvw);
+void StartRecordingThread(WINDATA* pvw);
+void CloseAudioDevice();
+void ApplyMonitor(bool on, WINDATA* pvw);
+
+// The sound-processing thread and the background worker, started by the
+// main window's creation. The worker's shutdown job waits for the
+// sound-processing and spectrum threads.
+void StartSoundThread(WINDATA* pvw);
+void StartBackground(WINDATA* pvw);
+void JoinBackground();

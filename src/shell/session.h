@@ -1,0 +1,22 @@
+// How this run of the program takes its input and ends: the choices of the
+// command line that the window procedures act on.
+#pragma once
+
+#include "shell/windata.h"
+
+struct Session {
+    bool exitAtEnd = false;   // close when the input ends and the last picture is saved
+    bool inputEnded = false;  // a file or standard input has run out
+    bool fileInput = false;   // the audio comes from a file or standard input
+    bool saveRequested = false; // a Save is on its way or in progress
+    bool autoAtStart = false;   // switch on Auto sync & save after the first New
+};
+
+Session& CurrentSession();
+
+// The input ran out: the picture in progress ends as at its stop tone, the
+// recording stops as Stop would; with exit-at-end the window then closes
+// once the picture is saved.
+void OnInputEnded(WINDATA* pvw);
+// After a save, or when nothing is left to save: close if the run is over.
+void CloseIfRunIsOver(WINDATA* pvw);

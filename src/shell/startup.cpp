@@ -1,0 +1,149 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/desktop.h"
+#include "platform/profile.h"
+#include "platform/signals.h"
+#include "platform/window.h"
+#include "shell/globals.h"
+#include "shell/mainwindow.h"
+#include "shell/menus.h"
+#include "shell/options.h"
+#include "shell/runinput.h"
+#include "shell/session.h"
+
+using namespace platform;
+
+namespace {
+
+// Where the profile and KORVEX go: the start directory, or where it cannot be
+// written, the user's configuration and pictures directories.
+struct Places {
+    std::string profile;
+    std::string pictures;
+};
+
+Places ChoosePlaces()
+{
+    const QString cwd = QDir::currentPath();
+    if (::access(cwd.toLocal8Bit().constData(), W_OK) == 0)
+        return {(cwd + "/korvanel.ini").toStdString(), cwd.toStdString()};
+    QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        pictures = QDir::homePath();
+    QDir().mkpath(config);
+    QDir().mkpath(pictures);
+    return {(config + "/korvanel.ini").toStdString(), pictures.toStdString()};
+}
+
+void LoadSettingsFrom(const std::string& path)
+{
+    const auto entry = Profile::load(path).binary("KORVANEL", "PARMS");
+    fInit = !(entry && LoadSettings(*ps, entry->data(), entry->size()));
+    if (fInit)
+        SetDefaultSettings(*ps);
+}
+
+void WriteSettingsTo(const std::string& path, bool haveDisplay)
+{
+    Profile profile = Profile::load(path);
+    profile.setBinary("KORVANEL", "PARMS", reinterpret_cast<const std::uint8_t*>(ps), sizeof(SAVDATA));
+    const std::string error = profile.save(path);
+    if (error.empty())
+        return;
+    const std::string text = "The settings could not be written to " + path + ": " + error;
+    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+    if (haveDisplay)
+        showErrorBox(0, "Settings not saved", text);
+}
+
+void PlaceMainWindow(Frame* frame)
+{
+    if (restoreWindowPos(frame, "MAIN"))
+        return;
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    const int W = desk.width(), H = desk.height();
+    frame->setGeometry(desk.x() + W / 4, desk.y() + H / 4, W / 2, H / 2);
+    frame->setWindowState(Qt::WindowMaximized);
+}
+
+} // namespace
+
+int KorvanelMain(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "korvanel: %s\n\n%s", error.c_str(), UsageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("KORVANEL 1.1");
+        return 0;
+    }
+    // Without a display the program still runs, offscreen.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    DUMMYPOINTER.x = 9999;
+    hwndsave = 0;
+    auto fax = std::make_unique<FAXDATA>();
+    px = fax.get();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("korvanel");
+    const bool haveDisplay = QGuiApplication::platformName() != "offscreen";
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    lColours = screen && screen->depth() < 31 ? (1L << screen->depth()) : (1L << 24);
+    fPalMan = false; // true-colour displays have no palette manager
+
+    auto settings = std::make_unique<SAVDATA>();
+    ps = settings.get();
+    const Places places = ChoosePlaces();
+    std::snprintf(gProgPath, sizeof gProgPath, "%s", places.pictures.c_str());
+    LoadSettingsFrom(places.profile);
+
+    RunInput input;
+    if (!ConfigureInput(options, input, error)) {
+        std::fprintf(stderr, "korvanel: %s\n", error.c_str());
+        return 2;
+    }
+
+    Frame* frame = createFrame("Korvanel        ", MainMenuTable(), &MainWindowProc);
+    if (!frame)
+        return 1;
+    PlaceMainWindow(frame);
+    frame->show();
+    frame->activateWindow();
+    onTerminationSignal([] {
+        if (hwndsave)
+            post(hwndsave, WM_CLOSE);
+    });
+    StartInputRun(options, frame->hwnd());
+
+    QApplication::exec();
+
+    storeWindowPos(frame, "MAIN");
+    hwndsave = 0;
+    delete frame;
+    RestoreUserFormat(input);
+    WriteSettingsTo(places.profile, haveDisplay);
+    ps = nullptr;
+    px = nullptr;
+    return 0;
+}

@@ -1,0 +1,5 @@
+// The entry routine: settings, the main window, the message loop and the
+// orderly end.
+#pragma once
+
+int KorvanelMain(int argc, char** argv);
