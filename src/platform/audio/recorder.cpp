@@ -119,7 +119,7 @@ void Recorder::run()
                 std::lock_guard lock(mutex_);
                 pending_.set(value);
             }
-            poster_.post(target_, MM_MCIPLAYLISTMESSAGE, ins.ulOperandOne, value);
+            poster_.post(target_, MM_MCIPLAYLISTMESSAGE, options_.tag, value);
             ++pc;
             if (inputEnded)
                 pc = kPlaylistSize;

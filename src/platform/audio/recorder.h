@@ -3,8 +3,8 @@
 //
 // Instructions: data fills the buffer at operand one (operand two bytes) from
 // the source; message posts MM_MCIPLAYLISTMESSAGE with mp2 = operand two to the
-// target window; branch jumps to operand two, read afresh each time (0 keeps
-// recording, 41 runs into the exit); exit ends the recording.
+// target window, with mp1 = options.tag; branch jumps to operand two, read
+// afresh each time (0 keeps recording, 41 runs into the exit); exit ends.
 //
 // Back-pressure: for a file or standard input a buffer is not filled again
 // before the consumer has processed its message. The consumer (the
@@ -35,6 +35,7 @@ struct RecorderOptions {
     bool realtime = false;        // pace a file or standard input at its sample rate
     AudioSink* monitor = nullptr; // gets a copy of each filled buffer (live or paced input only)
     std::function<void()> onEnd;  // the input has ended and every buffer was processed
+    MParam tag = 0;               // mp1 of each message: tells this recording's buffers apart
 };
 
 class Recorder {

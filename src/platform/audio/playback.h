@@ -1,0 +1,47 @@
+// Sound out through ALSA playback: the beeps, the sample sound, and the
+// monitor that lets the user hear the input.
+//
+// Where there is no playback device everything here is silent: no error, no
+// wait.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/audio/source.h"
+
+struct _snd_pcm;
+
+namespace platform::audio {
+
+// The ALSA playback device, "default" unless set.
+void setPlaybackDevice(const std::string& name);
+std::string playbackDevice();
+
+// A sine tone, played on a player thread; returns at once.
+void beep(int hz, int ms);
+
+// A WAV file of mono 8 or 16-bit PCM ("CRICKET.WAV"), played the same way.
+void playWavFile(const std::string& path);
+
+// Waits until every sound asked for so far has been played (or dropped).
+void waitPlaybackIdle();
+
+// Plays what the recorder captures while enabled. Writes never wait: when the
+// device cannot take a buffer the buffer is dropped.
+class PlaybackMonitor : public AudioSink {
+public:
+    ~PlaybackMonitor() override;
+    // Opens the playback device for the format; 0 or the error code.
+    int enable(const AudioFormat& format);
+    void disable();
+    bool enabled() const;
+    void write(const std::uint8_t* data, std::size_t n, const AudioFormat& format) override;
+
+private:
+    mutable std::mutex mutex_;
+    _snd_pcm* pcm_ = nullptr;
+    AudioFormat format_;
+};
+
+} // namespace platform::audio

@@ -1,0 +1,218 @@
+#include "reception/capture.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/audio/alsa.h"
+#include "platform/audio/input.h"
+#include "platform/audio/playback.h"
+#include "platform/audio/recorder.h"
+#include "platform/messaging.h"
+#include "reception/playlist.h"
+#include "shell/globals.h"
+#include "shell/messages.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::audio;
+
+constexpr std::uint16_t IDS_OPEN_ADAPTER = 1;   // "MCI Error: Unable to open adapter"
+constexpr std::uint16_t IDS_OPEN_AMPLIFIER = 5; // "MCI Error: Unable to open amplifier"
+constexpr std::uint16_t kErrorStyle = 0x40;     // OK button, error icon
+
+// The one recording of the program and what it holds open.
+struct Capture {
+    std::mutex mutex;
+    std::unique_ptr<AlsaCapture> card; // the sound card, while it records
+    std::unique_ptr<Recorder> recorder;
+    PlaybackMonitor monitor;
+    AudioFormat format;
+    bool monitorUsable = false; // live or paced input: worth hearing
+    MParam generation = 0;
+    std::mutex endMutex; // apart from mutex: the end runs while a stop may hold that one
+    std::function<void()> onEnd;
+};
+
+Capture& capture()
+{
+    static Capture c;
+    return c;
+}
+
+void postError(WINDATA* pvw, std::uint16_t caption, int code)
+{
+    post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(caption, 0), makeLong(static_cast<std::uint16_t>(code), kErrorStyle));
+}
+
+void postCommand(WINDATA* pvw, std::uint32_t cmd)
+{
+    post(pvw->hwndMain, WM_COMMAND, cmd, 0);
+}
+
+// Opens the monitor for the running format; a failure is reported with the
+// amplifier caption and leaves the recording going without it.
+void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw)
+{
+    if (!on || !c.monitorUsable) {
+        c.monitor.disable();
+        return;
+    }
+    if (int code = c.monitor.enable(c.format); code != 0)
+        postError(pvw, IDS_OPEN_AMPLIFIER, code);
+}
+
+void stopLocked(Capture& c)
+{
+    SetPlaylistLoop(*px, kBranchEnd);
+    if (c.recorder)
+        c.recorder->close();
+    c.recorder.reset();
+    c.card.reset();
+    c.monitor.disable();
+    px->usWaveDeviceId = 0;
+    px->usAmpMixerID = 0;
+}
+
+} // namespace
+
+void SetPlay(WINDATA* pvw)
+{
+    BuildPlaylist(*px);
+    postCommand(pvw, CMD_NEW);
+    if (ps->fInfo_Init)
+        postCommand(pvw, CMD_SPECTRUM);
+}
+
+void RecordTheWave(WINDATA* pvw)
+{
+    setCurrentThreadPriority(ThreadPriority::TimeCritical);
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    if (c.recorder)
+        stopLocked(c);
+
+    const InputConfig& input = inputConfig();
+    AudioSource* source = nullptr;
+    if (input.kind == InputKind::SoundCard) {
+        const AudioFormat wanted{ps->usSamprate, static_cast<std::uint16_t>(ps->usSampleBits == 16 ? 16 : 8)};
+        int code = 0;
+        c.card = AlsaCapture::open(input.device, wanted, code);
+        if (!c.card) {
+            postCommand(pvw, CMD_STOP);
+            postError(pvw, IDS_OPEN_ADAPTER, code);
+            return;
+        }
+        c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
+        source = c.card.get();
+    } else {
+        std::string error;
+        source = inputSource(error);
+        if (!source) {
+            setInputErrorText(error);
+            postCommand(pvw, CMD_STOP);
+            postError(pvw, IDS_OPEN_ADAPTER, kInputErrorCode);
+            return;
+        }
+    }
+
+    ++c.generation;
+    px->usWaveDeviceId = static_cast<std::uint16_t>((c.generation & 0x7FFF) + 1);
+    px->usAmpMixerID = px->usWaveDeviceId;
+    c.format = source->format();
+    c.monitorUsable = source->live() || input.realtime;
+    applyMonitorLocked(c, ps->fMonitor != 0, pvw);
+
+    RecorderOptions options;
+    options.realtime = input.realtime;
+    options.monitor = c.monitorUsable ? &c.monitor : nullptr;
+    options.tag = c.generation;
+    const bool live = source->live();
+    options.onEnd = [pvw, live, source] {
+        if (live) { // the card failed while recording
+            if (auto* card = static_cast<AlsaCapture*>(source); card->errorCode() != 0) {
+                postCommand(pvw, CMD_STOP);
+                postError(pvw, IDS_OPEN_ADAPTER, card->errorCode());
+            }
+            return;
+        }
+        std::function<void()> handler;
+        {
+            Capture& cap = capture();
+            std::lock_guard endLock(cap.endMutex);
+            handler = cap.onEnd;
+        }
+        if (handler)
+            handler();
+    };
+    c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
+}
+
+void StopRecording(WINDATA*)
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    stopLocked(c);
+}
+
+void SetMonitor(bool fMonitor, WINDATA* pvw)
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    if (c.recorder) {
+        applyMonitorLocked(c, fMonitor, pvw);
+        return;
+    }
+    if (!fMonitor)
+        return; // nothing plays between recordings
+    // No recording: only find out whether the input could be heard.
+    PlaybackMonitor probe;
+    if (int code = probe.enable(AudioFormat{ps->usSamprate, ps->usSampleBits}); code != 0)
+        postError(pvw, IDS_OPEN_AMPLIFIER, code);
+}
+
+bool CheckAudioCapability(WINDATA* pvw, AudioDevice& device)
+{
+    fGlob11025 = fGlob16Bit = fGlob22050 = fGlob44100 = true;
+    if (int code = device.open(); code != 0) {
+        postError(pvw, IDS_OPEN_ADAPTER, code);
+        return false;
+    }
+    bool result = true;
+    if (int code = device.probe({11025, 8}); code != 0) {
+        fGlob11025 = false;
+        postError(pvw, IDS_OPEN_ADAPTER, code);
+        result = false;
+    }
+    fGlob16Bit = device.probe({11025, 16}) == 0;
+    fGlob22050 = device.probe({22050, 8}) == 0;
+    fGlob44100 = device.probe({44100, 8}) == 0;
+    device.close();
+    return result;
+}
+
+bool CheckAudioCapability(WINDATA* pvw)
+{
+    const InputConfig& input = inputConfig();
+    if (input.kind != InputKind::SoundCard) {
+        fGlob11025 = fGlob16Bit = fGlob22050 = fGlob44100 = true;
+        return true;
+    }
+    auto device = makeAlsaDevice(input.device);
+    return CheckAudioCapability(pvw, *device);
+}
+
+void RecordingBufferDone(MParam mp1, MParam mp2)
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    if (c.recorder && mp1 == c.generation)
+        c.recorder->bufferProcessed(static_cast<std::uint32_t>(mp2));
+}
+
+void SetEndOfInputHandler(std::function<void()> onEnd)
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.endMutex);
+    c.onEnd = std::move(onEnd);
+}
