@@ -4,15 +4,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
 #include "shell/savdata.h"
 
-constexpr int kBuffers = 20;          // audio buffers in the ring
-constexpr int kBufferBytes = 4096;    // bytes per audio buffer
-constexpr int kPlaylistSize = 42;     // 2 per buffer, a branch and an exit
-constexpr int kBins = 200;            // histogram bins of 20 Hz: 0..3980 Hz
+constexpr int kBuffers = 20;       // audio buffers in the ring
+constexpr int kBufferBytes = 4096; // bytes per audio buffer
+constexpr int kPlaylistSize = 42;  // 2 per buffer, a branch and an exit
+constexpr int kBins = 200;         // histogram bins of 20 Hz: 0..3980 Hz
 
 // Playlist commands.
 enum : std::uint32_t { PL_DATA = 0, PL_BRANCH = 1, PL_EXIT = 5, PL_MESSAGE = 7 };
@@ -28,8 +29,8 @@ struct PlaylistInstruction {
 };
 
 constexpr int kBranchInstruction = 40;
-constexpr std::uint32_t kBranchLoop = 0;  // keep recording
-constexpr std::uint32_t kBranchEnd = 41;  // run into the exit
+constexpr std::uint32_t kBranchLoop = 0; // keep recording
+constexpr std::uint32_t kBranchEnd = 41; // run into the exit
 
 struct FAXDATA {
     std::int16_t sScaleFreq = 0;
@@ -89,6 +90,7 @@ struct FAXDATA {
     std::atomic<std::int32_t> flag{0}; // demodulator state 1..10; commands overwrite it
     std::uint8_t* pszBuffer = nullptr;
     std::uint8_t* pszSaveBuffer = nullptr;
+    std::size_t cbLineBuffer = 0; // bytes allocated for each of the two line buffers
     PointL ptlSpectrumOrigin;
 
     // Extra samples owed per line by the integer division of usSampline,

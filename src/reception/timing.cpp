@@ -16,13 +16,21 @@ void CalcSkewVars(WINDATA* /*pvw*/)
 {
     FAXDATA& x = *px;
     const SAVDATA& s = *ps;
-    x.usSampline = static_cast<std::uint16_t>((static_cast<unsigned>(s.usSamprate) * 60u) / s.usLinesmin);
-    x.intLineRemain = static_cast<std::int32_t>((static_cast<unsigned>(s.usSamprate) * 60u) % s.usLinesmin);
+    // A zero line rate or line length (a bad setting) divides by one instead.
+    const unsigned lpm = s.usLinesmin != 0 ? s.usLinesmin : 1u;
+    const unsigned pels = s.usLinepels != 0 ? s.usLinepels : 1u;
+    x.usSampline = static_cast<std::uint16_t>((static_cast<unsigned>(s.usSamprate) * 60u) / lpm);
+    // What the integer division drops, in 1/usLinesmin sample per line; the
+    // line end carries it so that a clean signal stays straight.
+    x.intLineRemain = static_cast<std::int32_t>((static_cast<unsigned>(s.usSamprate) * 60u) % lpm);
     x.intLineRemainAdj = 0;
     if (s.sAdjDirection != 0) {
         const std::int32_t X = s.ptlSkew.x;
         const std::int32_t Y = s.ptlSkew.y;
-        if (Y < X) {
+        if (Y <= 0) {
+            // No line span to spread a drift over: no correction at all.
+            x.lSkewx = 0;
+        } else if (Y < X) {
             x.usSampline = static_cast<std::uint16_t>(x.usSampline + (X / Y) * s.sAdjDirection);
             x.lSkewx = X % Y;
         } else {
@@ -39,8 +47,8 @@ void CalcSkewVars(WINDATA* /*pvw*/)
         x.intCcount = x.usSkew;
         x.intCcountAdj = 0;
     }
-    x.usSamppel = static_cast<std::uint16_t>(x.usSampline / s.usLinepels);
-    x.usSamppelRemain = static_cast<std::uint16_t>(x.usSampline % s.usLinepels);
+    x.usSamppel = static_cast<std::uint16_t>(x.usSampline / pels);
+    x.usSamppelRemain = static_cast<std::uint16_t>(x.usSampline % pels);
     x.intScount = x.usSamppel;
     x.intScountAdj = 0;
     x.fChangeSkew = 0;
@@ -90,12 +98,15 @@ void FreeLineBuffers()
     delete[] px->pszSaveBuffer;
     px->pszBuffer = nullptr;
     px->pszSaveBuffer = nullptr;
+    px->cbLineBuffer = 0;
 }
 
 void ResetReceptionSecondHalf(WINDATA* pvw)
 {
     FreeLineBuffers();
-    const std::size_t bytes = std::max(LineBufferBytes(pvw), platform::Bitmap::rowBytesFor(pvw->usLinepels, pvw->cBitCount));
+    const std::size_t bytes =
+        std::max(LineBufferBytes(pvw), platform::Bitmap::rowBytesFor(pvw->usLinepels, pvw->cBitCount));
     px->pszBuffer = new std::uint8_t[bytes]();
     px->pszSaveBuffer = new std::uint8_t[bytes]();
+    px->cbLineBuffer = bytes;
 }

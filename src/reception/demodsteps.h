@@ -1,0 +1,30 @@
+// Pieces of the pixel step shared by the demodulator's source files.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/messaging.h"
+#include "reception/faxdata.h"
+#include "shell/windata.h"
+
+// Moves the state word from `from` to `to` unless the window thread has set
+// another state meanwhile: a command always wins.
+inline bool AdvanceState(FAXDATA& x, std::int32_t from, std::int32_t to)
+{
+    return x.flag.compare_exchange_strong(from, to, std::memory_order_relaxed);
+}
+
+// States 1 and 2: the start-tone window.
+void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);
+// State 7 entry: restarts the stop-tone window and moves on to 8.
+bool EnterStopWatch(FAXDATA& x);
+// State 8: closes a stop-tone window when it is full; true when the stop
+// tone ended the picture (the pixel is then not written).
+bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post);
+
+// States 3 to 6: the phasing search; true when the picture has just started
+// (the state is then 7).
+bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);
+
+// States 9 and the tail of 8: packs cShade into the line and ends the line.
+void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);

@@ -1,0 +1,57 @@
+// Start and stop tone windows: the periods counted by the half-cycle step are
+// judged once a window of more than usHalfline samples is full, at a pixel end.
+#include "reception/demodsteps.h"
+#include "shell/messages.h"
+
+using platform::makeLong;
+
+void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state)
+{
+    if (state == 1) {
+        x.intStartCnt = 0;
+        x.intSampleCnt = 0;
+        if (!AdvanceState(x, 1, 2))
+            return;
+    }
+    if (x.intSampleCnt <= s.usHalfline)
+        return;
+    x.intSampleCnt = 0;
+    // More than 30 % of the periods a clean 300 Hz tone gives.
+    if (x.intStartCnt > x.usStartNum && AdvanceState(x, 2, 10)) {
+        // State 10 writes nothing until the window thread sets 3.
+        pvw->fStartSig.store(1);
+        post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
+    }
+    x.intStartCnt = 0;
+    x.intStopCnt = 0;
+}
+
+bool EnterStopWatch(FAXDATA& x)
+{
+    x.intStopCnt = 0;
+    x.intSampleCnt = 0;
+    return AdvanceState(x, 7, 8);
+}
+
+bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
+{
+    if (x.intSampleCnt <= s.usHalfline)
+        return false;
+    x.intSampleCnt = 0;
+    bool ended = false;
+    if (x.intStopCnt > x.usStopNum && AdvanceState(x, 8, 1)) {
+        pvw->fPicyUnfolding.store(0);
+        post.post(pvw->hwndMain, platform::WM_COMMAND, CMD_PICTURE_END, 0);
+        // An alignment still waiting for its column is handed over now.
+        const std::uint16_t realign = pvw->usRealign.load(std::memory_order_relaxed);
+        if (realign != 0) {
+            post.post(pvw->hwndMain, WM_REALIGN_ROWS,
+                      makeLong(static_cast<std::uint16_t>(pvw->rcnt), static_cast<std::uint16_t>(pvw->ccnt)), realign);
+            pvw->usRealign.store(0, std::memory_order_relaxed);
+        }
+        ended = true;
+    }
+    x.intStopCnt = 0;
+    x.intStartCnt = 0;
+    return ended;
+}
