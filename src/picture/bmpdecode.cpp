@@ -74,6 +74,18 @@ void mapPixels(std::uint8_t* rows, std::size_t bytes, int bitCount, const std::a
         rows[i] = byteMap[rows[i]];
 }
 
+// Zeroes each row's bits after its last pixel, whatever the file held there.
+void clearPadding(std::uint8_t* rows, std::size_t rowBytes, std::size_t count, std::size_t bits)
+{
+    const std::size_t used = (bits + 7) / 8;
+    const auto lastMask = static_cast<std::uint8_t>(bits % 8 ? 0xFF00u >> (bits % 8) : 0xFF);
+    for (std::size_t y = 0; y < count; ++y) {
+        std::uint8_t* row = rows + y * rowBytes;
+        row[used - 1] &= lastMask;
+        std::memset(row + used, 0, rowBytes - used);
+    }
+}
+
 } // namespace
 
 BmpFault DecodeBmpFile(const std::uint8_t* data, std::size_t size, DecodedBmp& out, std::size_t maxBitmapBytes)
@@ -155,6 +167,8 @@ BmpFault DecodeBmpFile(const std::uint8_t* data, std::size_t size, DecodedBmp& o
     const auto map = rampIndexes(data + kBmpHeaderBytes, n, identity);
     if (!identity || n < (1u << bitCount))
         mapPixels(rows, plainBytes, static_cast<int>(bitCount), map);
+
+    clearPadding(rows, rowBytes, cy, cx * bitCount);
 
     d.usColour = n;
     d.info = MakeGreyInfo(cx, cy, static_cast<std::uint16_t>(bitCount), n);
