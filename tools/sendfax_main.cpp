@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --chart-height H  rows of the test chart (default 600)\n"
                            "  --chart-pgm FILE  also write the test chart as a PGM picture\n"
                            "  --help            show this text\n";
+
+constexpr std::size_t kMaxSeconds = 3600;
 
 struct Options {
     modulator::WefaxParams params;
@@ -175,8 +178,16 @@ int main(int argc, char** argv)
     }
 
     std::vector<modulator::GreyImage> pictures(static_cast<std::size_t>(o.repeat), picture);
-    std::vector<std::uint8_t> bytes =
-        modulator::ToSampleBytes(modulator::ModulateWefax(pictures, o.params), o.params.bitsPerSample);
+    // All samples are held in memory: an hour is plenty for any test or demo.
+    if (modulator::PlanWefax(pictures, o.params).back().end > kMaxSeconds * o.params.sampleRate)
+        return usageError("The recording would last more than an hour: send fewer or smaller pictures");
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = modulator::ToSampleBytes(modulator::ModulateWefax(pictures, o.params), o.params.bitsPerSample);
+    } catch (const std::bad_alloc&) {
+        std::fputs("korvanel-sendfax: Not enough memory for the recording\n", stderr);
+        return 1;
+    }
     platform::audio::AudioFormat format{static_cast<std::uint32_t>(o.params.sampleRate),
                                         static_cast<std::uint16_t>(o.params.bitsPerSample)};
     bool written;

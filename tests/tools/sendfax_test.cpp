@@ -69,6 +69,8 @@ TEST(Sendfax, UsageErrorsExitWith2)
         {"--amplitude 1.5 --chart x.wav", "The amplitude must be above 0 and at most 1"},
         {"--repeat 0 --chart x.wav", "The picture can be sent 1 to 100 times"},
         {"--chart-pgm c.pgm in.pgm out.wav", "--chart-pgm needs --chart"},
+        {"--chart --chart-height 4000 --lpm 60 x.wav",
+         "The recording would last more than an hour: send fewer or smaller pictures"},
     };
     for (const Case& c : cases) {
         Result r = sendfax(c.args);
