@@ -46,7 +46,15 @@ int configure(snd_pcm_t* pcm, const AudioFormat& f, snd_pcm_uframes_t& period)
     return 0;
 }
 
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
+
+void quietAlsaLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaMessage); });
+}
 
 std::string audioErrorText(int code)
 {
@@ -93,6 +101,7 @@ AlsaCapture::~AlsaCapture() = default;
 
 std::unique_ptr<AlsaCapture> AlsaCapture::open(const std::string& device, const AudioFormat& format, int& code)
 {
+    quietAlsaLog();
     auto impl = std::make_unique<Impl>();
     // Non-blocking, so a busy device fails at once instead of hanging the open.
     int rc = snd_pcm_open(&impl->pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);

@@ -16,6 +16,10 @@ namespace platform::audio {
 // kInputErrorCode gives the last message set with setInputErrorText().
 std::string audioErrorText(int code);
 
+// ALSA's own messages on standard error are turned off: the program reports
+// failures itself, in its own words. Called before every open.
+void quietAlsaLog();
+
 // A code of our own for "the file or standard input cannot be used"; its text
 // names the file and the reason.
 constexpr int kInputErrorCode = 0xF001;

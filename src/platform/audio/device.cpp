@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include "platform/audio/alsa.h"
+
 namespace platform::audio {
 
 namespace {
@@ -14,6 +16,7 @@ public:
     int open() override
     {
         close();
+        quietAlsaLog();
         int rc = snd_pcm_open(&pcm_, name_.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
         if (rc < 0) {
             pcm_ = nullptr;

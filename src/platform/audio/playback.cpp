@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/alsa.h"
 #include "platform/audio/streamsource.h"
 
 namespace platform::audio {
@@ -26,6 +27,7 @@ snd_pcm_format_t alsaFormat(const AudioFormat& f)
 // Opens the playback device without waiting for a busy one; 0 or a code.
 int openPlayback(snd_pcm_t*& pcm, const AudioFormat& f, unsigned latencyUs, bool blocking)
 {
+    quietAlsaLog();
     int rc = snd_pcm_open(&pcm, playbackDevice().c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (rc < 0) {
         pcm = nullptr;
