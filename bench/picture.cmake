@@ -1,1 +1,2 @@
 # Bitmap file benchmarks.
+target_sources(korvanel-bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/bench_bmp.cpp)
