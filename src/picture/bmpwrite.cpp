@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "picture/bmpformat.h"
 #include "picture/longname.h"
@@ -92,6 +93,25 @@ int place(const std::string& tmp, const std::string& path, bool replace)
         return errno;
     unlink(tmp.c_str());
     return 0;
+}
+
+// Temporary files of writes cut off by a crash: removed once they are an hour old,
+// so a write in progress (of this or another instance) is never touched.
+void removeStaleTemporaries(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, ".korvanel-", 10) != 0 || std::strlen(e->d_name) != 16)
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > 3600)
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
 }
 
 bool refusedName(int err)
@@ -194,6 +214,7 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
         return;
     }
 
+    removeStaleTemporaries(dir);
     std::string tmp;
     int err = writeTemporary(dir, file, tmp);
     if (err) {

@@ -9,7 +9,8 @@
 // The file is written under a temporary name in the target directory, flushed
 // to disk and renamed into place only when complete: a full disk or a crash
 // never leaves a partial picture under the picture's name, and no temporary
-// file stays behind. A name the file system refuses (too long, invalid) is
+// file stays behind (one left by a crash is removed by a later save once it
+// is an hour old). A name the file system refuses (too long, invalid) is
 // stored as "FAX%05d.BMP" (the largest number in the directory + 1) with the
 // refused name as its ".LONGNAME".
 //

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -120,6 +123,19 @@ TEST_F(WriteBmpTest, FailuresPostTheirMessageAndLeaveNoFile)
     EXPECT_EQ(seen[1].mp1, platform::makeLong(IDS_UNABLE_TO_QUERY_BITS, EINVAL));
     EXPECT_EQ(seen[1].mp2, platform::makeLong(IDS_LAST_ERROR_RC, 0x40));
     EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(WriteBmpTest, TemporariesOfACrashAreRemovedOnceOld)
+{
+    touch(dir.file(".korvanel-AAAAAA"));
+    touch(dir.file(".korvanel-BBBBBB"));
+    const timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimes(dir.file(".korvanel-AAAAAA").c_str(), old), 0);
+    PictureWindow pic(40, 6, 2, dir.path());
+    WriteBmp("a.BMP", nullptr, nullptr, &pic.w, poster);
+    auto names = dir.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".korvanel-BBBBBB", "a.BMP"}));
 }
 
 TEST_F(WriteBmpTest, AFullDiskSaysSoAndLeavesNothingBehind)
