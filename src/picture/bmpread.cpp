@@ -16,8 +16,8 @@
 
 namespace {
 
-// Files larger than this cannot be a picture of at most 65535 x 65535 bytes.
-constexpr off_t kMaxFileBytes = off_t{65535} * 65536 + 65536;
+// A larger file cannot hold a picture whose bitmap (2 cy + 1 rows) fits in memory.
+constexpr off_t kMaxFileBytes = static_cast<off_t>(kMaxBitmapBytes / 2 + kBmpHeaderBytes + 4 * 256);
 
 void postError(platform::Poster& poster, const WINDATA* pvw, BmpFault f)
 {
@@ -66,6 +66,10 @@ bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, st
     std::unique_ptr<std::uint8_t[]> file;
     std::size_t size = 0;
     if (const int err = readWhole(path, file, size)) {
+        if (err == EFBIG) {
+            postError(poster, pvw, BmpFault{IDS_ERROR_READING_BITMAP, IDS_TOO_LARGE, 0});
+            return false;
+        }
         postError(poster, pvw, BmpFault{IDS_UNABLE_TO_OPEN, IDS_DOSOPEN_RC, static_cast<std::uint16_t>(err)});
         return false;
     }
