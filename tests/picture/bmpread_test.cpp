@@ -2,6 +2,8 @@
 // DeleteBmp's question and SetColourPalette's grey table.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "picture/bmpread.h"
@@ -65,6 +67,9 @@ TEST_F(ReadBmpTest, AFileThatFailsLeavesTheWindowAsItWas)
 {
     std::ofstream(dir.file("text.BMP")) << "BA not a bitmap";
     std::ofstream(dir.file("cut.BMP")) << std::string("BM\x4e\0\0\0\0\0\0\0\x56\0\0\0\x40\0\0\0", 22);
+    // Sparse: larger than any picture that fits in memory, nothing read.
+    std::ofstream(dir.file("huge.BMP")) << "BM";
+    ASSERT_EQ(truncate(dir.file("huge.BMP").c_str(), off_t{600} << 20), 0);
     PictureWindow view(30, 4, 64, dir.path());
     const platform::Bitmap* before = view.w.hbm;
 
@@ -76,6 +81,7 @@ TEST_F(ReadBmpTest, AFileThatFailsLeavesTheWindowAsItWas)
         {"cut.BMP", platform::makeLong(IDS_ERROR_READING_BITMAP, 0), platform::makeLong(IDS_HEADER_CUT_SHORT, 0x40)},
         {"absent.BMP", platform::makeLong(IDS_UNABLE_TO_OPEN, ENOENT), platform::makeLong(IDS_DOSOPEN_RC, 0x40)},
         {".", platform::makeLong(IDS_UNABLE_TO_OPEN, EISDIR), platform::makeLong(IDS_DOSOPEN_RC, 0x40)},
+        {"huge.BMP", platform::makeLong(IDS_ERROR_READING_BITMAP, 0), platform::makeLong(IDS_TOO_LARGE, 0x40)},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ReadBmp(c.file, &view.w, poster)) << c.file;
@@ -86,7 +92,7 @@ TEST_F(ReadBmpTest, AFileThatFailsLeavesTheWindowAsItWas)
         EXPECT_EQ(seen.back().mp1, c.mp1) << c.file;
         EXPECT_EQ(seen.back().mp2, c.mp2) << c.file;
     }
-    EXPECT_EQ(poster.seen().size(), 4u);
+    EXPECT_EQ(poster.seen().size(), 5u);
     EXPECT_EQ(view.w.hbm, before);
     EXPECT_EQ(view.w.usLinepels, 30);
     EXPECT_EQ(view.w.usColour, 64);
