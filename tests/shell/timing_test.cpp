@@ -75,6 +75,7 @@ TEST_F(Records, SkewCorrectionSplitsIntoWholeAndSingleSamples)
         {300, 1000, 1, 0, 300, 3, 100},
         {0, 1000, 1, 0, 0, 0, 0},      // no drift left: no single-sample steps
         {3000, 1000, -1, -3, 0, 0, 0}, // whole multiple: likewise
+        {500, 0, 1, 0, 0, 0, 0},       // no line span: no correction, no division by zero
     };
     for (const auto& r : rows) {
         s->ptlSkew = {r.X, r.Y};
