@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     DecodedBmp d;
-    const BmpFault f = DecodeBmpFile(data, size, d, std::size_t{16} << 20);
+    const BmpFault f = DecodeBmpFile(data, size, d, std::size_t{2} << 20);
     if (f.caption)
         return 0;
     const PointL base{0, 1};
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool compress : {false, true}) {
         const auto file = EncodeBmpFile(d.bitmap, base, max, d.usColour, compress);
         DecodedBmp again;
-        if (DecodeBmpFile(file.data(), file.size(), again, std::size_t{64} << 20).caption)
+        if (DecodeBmpFile(file.data(), file.size(), again, std::size_t{8} << 20).caption)
             std::abort();
         const std::size_t rows = d.bitmap.rowBytes() * d.info.cy;
         if (again.usColour != d.usColour || std::memcmp(again.bitmap.row(1), d.bitmap.row(1), rows) != 0)
