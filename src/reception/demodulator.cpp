@@ -1,7 +1,7 @@
 #include "reception/demodulator.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
 #include "reception/demodsteps.h"
 #include "shell/globals.h"
