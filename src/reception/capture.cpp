@@ -127,6 +127,8 @@ void RecordTheWave(WINDATA* pvw)
     options.realtime = input.realtime;
     options.monitor = c.monitorUsable ? &c.monitor : nullptr;
     options.tag = c.generation;
+    if (!source->live() && !input.realtime)
+        options.maxPending = 2; // fast reading, but never a backlog that reads as falling behind
     const bool live = source->live();
     options.onEnd = [pvw, live, source] {
         if (live) { // the card failed while recording

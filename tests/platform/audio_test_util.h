@@ -2,6 +2,7 @@
 // an in-memory source, and sample bytes that never repeat with the buffer size.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push_back({hwnd, msg, mp1, mp2});
+            mostQueued_ = std::max(mostQueued_, queue_.size());
         }
         ready_.notify_all();
         return true;
@@ -45,6 +47,12 @@ public:
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return queue_.size() >= n; });
     }
+    // The longest the queue has been.
+    std::size_t mostQueued()
+    {
+        std::lock_guard lock(mutex_);
+        return mostQueued_;
+    }
     std::vector<Posted> drain()
     {
         std::lock_guard lock(mutex_);
@@ -57,6 +65,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Posted> queue_;
+    std::size_t mostQueued_ = 0;
 };
 
 // Bytes from a small generator: no period of 4096, so an overwritten buffer shows.

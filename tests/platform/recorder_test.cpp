@@ -67,7 +67,8 @@ struct EndCase {
     const char* name;
     AudioFormat format;
     std::size_t bytes;
-    bool slowConsumer; // takes no buffer until the whole ring is full
+    bool slowConsumer; // takes no buffer until maxPending are waiting
+    std::size_t maxPending = kBuffers;
 };
 void PrintTo(const EndCase& c, std::ostream* os)
 {
@@ -96,7 +97,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
     std::unique_ptr<Recorder> recorder;
     std::thread consumer([&] {
         if (c.slowConsumer)
-            poster.waitQueued(kBuffers);
+            poster.waitQueued(c.maxPending);
         int expected = 0;
         for (;;) {
             auto m = poster.next();
@@ -109,6 +110,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
         }
     });
     RecorderOptions options;
+    options.maxPending = c.maxPending;
     options.onEnd = [&] {
         ended.set_value();
         poster.post(0, WM_NULL, 0, 0);
@@ -121,6 +123,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
     const std::size_t buffers = (c.bytes + kBufferBytes - 1) / kBufferBytes;
     ASSERT_EQ(received.size(), buffers * kBufferBytes);
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), received.begin()));
+    EXPECT_LE(poster.mostQueued(), c.maxPending + 1); // + the test's own end marker
     const std::uint8_t silence = c.format.bitsPerSample == 8 ? 0x80 : 0x00;
     for (std::size_t k = c.bytes; k < received.size(); ++k)
         ASSERT_EQ(received[k], silence) << "padding byte " << k;
@@ -128,6 +131,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RecorderEnd,
                          ::testing::Values(EndCase{"slow8", {11025, 8}, 50 * kBufferBytes + 123, true},
+                                           EndCase{"twoAhead8", {11025, 8}, 30 * kBufferBytes + 5, true, 2},
                                            EndCase{"partial16", {22050, 16}, 3 * kBufferBytes + 2, false},
                                            EndCase{"whole8", {11025, 8}, 2 * kBufferBytes, false},
                                            EndCase{"empty16", {44100, 16}, 0, false}),

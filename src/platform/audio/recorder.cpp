@@ -47,7 +47,9 @@ void Recorder::close()
 bool Recorder::waitForBuffer(std::uint32_t key)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopping_ || key >= pending_.size() || !pending_[key]; });
+    changed_.wait(lock, [&] {
+        return stopping_ || ((key >= pending_.size() || !pending_[key]) && pending_.count() < options_.maxPending);
+    });
     return !stopping_;
 }
 

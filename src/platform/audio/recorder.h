@@ -36,6 +36,11 @@ struct RecorderOptions {
     AudioSink* monitor = nullptr; // gets a copy of each filled buffer (live or paced input only)
     std::function<void()> onEnd;  // the input has ended and every buffer was processed
     MParam tag = 0;               // mp1 of each message: tells this recording's buffers apart
+    // Buffers sent and not yet processed before a file waits. A file read as
+    // fast as it is decoded runs only a little ahead (2), so the consumer,
+    // which counts its backlog, never looks as if it were falling behind a
+    // sound card; the default lets it fill the whole ring.
+    std::size_t maxPending = kBuffers;
 };
 
 class Recorder {

@@ -109,22 +109,17 @@ public:
             return 0;
         if (!untilEof_ && bytesLeft_ < n)
             n = static_cast<std::size_t>(bytesLeft_);
-        std::size_t got = 0;
-        while (got < n) {
-            std::size_t r = std::fread(dst + got, 1, n - got, file_);
-            got += r;
-            if (r > 0)
-                continue;
+        // A short count from fread means the end, an error, or interrupt().
+        std::size_t got = std::fread(dst, 1, n, file_);
+        if (got < n) {
             if (std::feof(file_)) {
                 ended_ = true;
             } else if (channel_->interrupted.exchange(false)) {
                 std::clearerr(file_);
-                break;
             } else {
                 error_ = name_ + ": " + std::strerror(errno);
                 ended_ = true;
             }
-            break;
         }
         if (!untilEof_) {
             bytesLeft_ -= got;
