@@ -95,7 +95,9 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
     std::promise<void> ended;
     std::vector<std::uint8_t> received;
     std::unique_ptr<Recorder> recorder;
-    std::thread consumer([&] {
+    std::promise<Recorder*> made; // the recorder may post before its pointer is stored
+    std::thread consumer([&, future = made.get_future()]() mutable {
+        Recorder* r = future.get();
         if (c.slowConsumer)
             poster.waitQueued(c.maxPending);
         int expected = 0;
@@ -106,7 +108,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
             EXPECT_EQ(m.mp2, static_cast<MParam>(expected));
             expected = (expected + 1) % kBuffers;
             received.insert(received.end(), x->achDataBuffer[m.mp2], x->achDataBuffer[m.mp2] + kBufferBytes);
-            recorder->bufferProcessed(static_cast<std::uint32_t>(m.mp2));
+            r->bufferProcessed(static_cast<std::uint32_t>(m.mp2));
         }
     });
     RecorderOptions options;
@@ -116,6 +118,7 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
         poster.post(0, WM_NULL, 0, 0);
     };
     recorder = std::make_unique<Recorder>(x->aplayList, *source, poster, kTarget, options);
+    made.set_value(recorder.get());
     ended.get_future().wait();
     consumer.join();
     recorder->close();
