@@ -9,6 +9,7 @@ target_sources(korvanel_app PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/shell/newpicture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell/options.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell/runinput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell/saveas.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell/services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell/session.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell/startup.cpp

@@ -97,7 +97,7 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
                 RefreshAfterBuffer(i, pvw, windowPoster(), *shared);
             }
             if (shared->bufferProcessed)
-                shared->bufferProcessed(static_cast<int>(i));
+                shared->bufferProcessed(mp1, mp2);
             return 0;
         }
         case WM_ALIGN_COLUMN:
@@ -112,7 +112,8 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
     };
     // Playlist messages waiting in a row are taken at once; ulMsgCount says
     // how many, i.e. how far the thread is behind the recorder.
-    auto loop = [](ObjectWindow& w) {
+    const bool countBacklog = shared->countBacklog;
+    auto loop = [countBacklog](ObjectWindow& w) {
         for (;;) {
             Message m = w.queue().get();
             if (m.msg == WM_QUIT)
@@ -122,7 +123,8 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
             Message next;
             while (w.queue().takeIf(MM_MCIPLAYLISTMESSAGE, next)) {
                 w.dispatch(next);
-                px->ulMsgCount += 1;
+                if (countBacklog)
+                    px->ulMsgCount += 1;
             }
             px->ulMsgCount = 0;
         }

@@ -14,8 +14,11 @@
 struct SoundThreadHooks {
     std::function<void(int left, int bottom, int right, int top)> invalidateMain;
     std::function<void()> invalidateSpectrum;
-    std::function<void(int buffer)> bufferProcessed;
+    std::function<void(platform::MParam mp1, platform::MParam mp2)> bufferProcessed;
     std::function<void()> onCreate; // builds the playlist and posts New
+    // False when the input waits for the thread (a file read as fast as it is
+    // decoded): a full queue then is no backlog, and ulMsgCount stays 0.
+    bool countBacklog = true;
 };
 
 // Starts the thread; its object window's handle goes to pvw->hwndProcess.

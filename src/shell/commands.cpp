@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <ctime>
 
 #include "picture/bmpinfo.h"

@@ -1,6 +1,8 @@
 #include "shell/mainwindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <cstring>
 #include <unistd.h>
 
@@ -131,7 +133,7 @@ void OnShutdownDone(Hwnd hwnd, WINDATA* pvw)
     pwsave = nullptr;
     delete pvw;
     // Ends the main loop; the entry routine stores the position and settings.
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    QCoreApplication::exit(0);
 }
 
 void OnShowError(Hwnd hwnd, MParam mp1, MParam mp2)

@@ -1,7 +1,12 @@
 #include "shell/services.h"
 
+#include <QMetaObject>
 #include <memory>
 
+#include "picture/worker.h"
+#include "platform/audio/alsa.h"
+#include "platform/audio/input.h"
+#include "platform/audio/playback.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "reception/capture.h"
@@ -9,12 +14,37 @@
 #include "shell/globals.h"
 #include "shell/messages.h"
 #include "shell/runinput.h"
+#include "shell/session.h"
 
 using namespace platform;
 
 namespace {
 std::unique_ptr<ObjectWindow> soundThread;
+
+void JoinSoundThread()
+{
+    if (soundThread)
+        soundThread->join();
+}
 } // namespace
+
+void Beep(int hz, int ms) { platform::audio::beep(hz, ms); }
+
+void PlaySampleSound() { platform::audio::playWavFile("CRICKET.WAV"); }
+
+std::string AudioErrorText(unsigned code) { return platform::audio::audioErrorText(static_cast<int>(code)); }
+
+bool ProbeAudioCapability(WINDATA* pvw) { return CheckAudioCapability(pvw); }
+
+void StartRecordingThread(WINDATA* pvw) { RecordTheWave(pvw); }
+
+void CloseAudioDevice()
+{
+    if (pwsave)
+        StopRecording(pwsave);
+}
+
+void ApplyMonitor(bool on, WINDATA* pvw) { SetMonitor(on, pvw); }
 
 void StartSoundThread(WINDATA* pvw)
 {
@@ -26,17 +56,31 @@ void StartSoundThread(WINDATA* pvw)
                 f->client()->invalidate(left, bottom, right, top);
             });
     };
-    hooks.bufferProcessed = [](int i) {
+    hooks.bufferProcessed = [](MParam mp1, MParam mp2) {
         CountProcessedSamples(static_cast<std::uint64_t>(kBufferBytes / (ps->usSampleBits / 8)));
-        BufferProcessed(i);
+        RecordingBufferDone(mp1, mp2);
     };
     hooks.onCreate = [pvw] { SetPlay(pvw); };
+    hooks.countBacklog = !CurrentSession().fileInput || platform::audio::inputConfig().realtime;
+    const Hwnd main = pvw->hwndMain;
+    SetEndOfInputHandler([main] { post(main, WM_INPUT_ENDED); });
     soundThread = StartProcessSoundThread(pvw, std::move(hooks));
 }
 
-void JoinSoundThread()
+void InstallPngWriter();
+
+void StartBackground(WINDATA*)
 {
-    if (soundThread)
-        soundThread->join();
+    InstallPngWriter();
+    WorkerHooks hooks;
+    hooks.beep = [](unsigned hz, unsigned ms) { Beep(static_cast<int>(hz), static_cast<int>(ms)); };
+    hooks.joinProcess = &JoinSoundThread;
+    hooks.joinInfo = [] {};
+    StartBackgroundWorker(hooks);
+}
+
+void JoinBackground()
+{
+    JoinBackgroundWorker();
     soundThread.reset();
 }

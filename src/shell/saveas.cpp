@@ -1,0 +1,57 @@
+#include <QFileDialog>
+#include <QImage>
+
+#include "picture/bmpwrite.h"
+#include "platform/desktop.h"
+#include "platform/messaging.h"
+#include "platform/window.h"
+#include "reception/faxdata.h"
+#include "shell/commands_later.h"
+#include "shell/globals.h"
+
+using namespace platform;
+
+namespace {
+
+// "Save as" to a name ending in ".png": the picture area as a grey PNG, for
+// sharing charts by mail or on the web.
+int WritePng(const Bitmap& bm, PointL base, PointL max, unsigned usColour, const std::string& path)
+{
+    const int w = max.x - base.x + 1, h = max.y - base.y + 1;
+    if (w <= 0 || h <= 0)
+        return EINVAL;
+    QImage img(w, h, QImage::Format_Grayscale8);
+    const unsigned n = std::max(usColour, 2u);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = img.scanLine(y);
+        const int row = max.y - y;
+        for (int x = 0; x < w; ++x)
+            line[x] = GreyLevel(static_cast<unsigned>(bm.pixel(base.x + x, row)), n);
+    }
+    return img.save(QString::fromStdString(path), "PNG") ? 0 : EIO;
+}
+
+} // namespace
+
+void InstallPngWriter() { SetPngWriter(&WritePng); }
+
+void SaveAs(WINDATA* pvw)
+{
+    char proposed[600];
+    std::snprintf(proposed, sizeof proposed, "%s/%s", pvw->szShowPath, pvw->szLongFName);
+    Frame* frame = frameOf(pvw->hwndMain);
+    const QString chosen = QFileDialog::getSaveFileName(frame, "Save as", QString::fromLocal8Bit(proposed));
+    if (chosen.isEmpty())
+        return;
+    setPointer(pvw->hwndMain, Pointer::Wait);
+    std::mutex* exclusion = pvw == pwsave ? &ReceptionExclusion() : nullptr;
+    const QByteArray name = chosen.toLocal8Bit();
+    if (name == proposed && pvw->po) {
+        char full[600];
+        std::snprintf(full, sizeof full, "%s/%s", pvw->szShowPath, pvw->szFName);
+        WriteBmp(nullptr, full, pvw->szLongFName, pvw, windowPoster(), exclusion);
+    } else {
+        WriteBmp(nullptr, name.constData(), nullptr, pvw, windowPoster(), exclusion);
+    }
+    setPointer(pvw->hwndMain, Pointer::Default);
+}
