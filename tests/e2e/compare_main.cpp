@@ -19,9 +19,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const double minNcc = argc > 3 ? std::atof(argv[3]) : 0.88;
-    GreyImage chart;
+    modulator::GreyImage chart;
     std::string error;
-    if (!ReadPgm(argv[1], chart, error)) {
+    if (!modulator::ReadPgm(argv[1], chart, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 2;
     }
