@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "shell/errorbox.h"
+#include "shell/messages.h"
+
+namespace {
+
+using platform::makeLong;
+
+TEST(ErrorBox, CaptionTextAndCode)
+{
+    auto device = [](unsigned code) { return code == 5 ? std::string("Input/output error") : std::string(); };
+    const struct {
+        const char* what;
+        platform::MParam mp1, mp2;
+        const char* caption;
+        const char* text;
+    } rows[] = {
+        {"device text", makeLong(1, 0), makeLong(5, 0x40), "MCI Error: Unable to open adapter", "Input/output error"},
+        {"unknown device code", makeLong(1, 0), makeLong(77, 0x40), "MCI Error: Unable to open adapter",
+         "Unknown error code"},
+        {"amplifier", makeLong(5, 0), makeLong(99, 0x40), "MCI Error: Unable to open amplifier", "Unknown error code"},
+        {"string text", makeLong(3, 0), makeLong(4, 0x40), "Program not keeping up with fax input",
+         "Reduce the load on system"},
+        {"code 112", makeLong(9, 112), makeLong(10, 0x40), "Unable to open the file", "DosOpen return code  70"},
+        {"code 79", makeLong(6, 79), makeLong(7, 0x40), "Error reading bitmap", "File is not a bitmap 4F"},
+    };
+    for (const auto& r : rows) {
+        const ErrorBox box = ComposeErrorBox(r.mp1, r.mp2, device);
+        EXPECT_EQ(box.caption, r.caption) << r.what;
+        EXPECT_EQ(box.text, r.text) << r.what;
+        EXPECT_EQ(box.style, 0x40u) << r.what;
+    }
+}
+
+TEST(Messages, NamesForDiagnostics)
+{
+    EXPECT_STREQ(MessageName(WM_SHOW_ERROR), "WM_SHOW_ERROR");
+    EXPECT_STREQ(MessageName(CMD_PICTURE_END), "CMD_PICTURE_END");
+    EXPECT_EQ(MessageName(4106), nullptr);
+}
+
+} // namespace
