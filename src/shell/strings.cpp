@@ -1,28 +1,58 @@
 #include "shell/strings.h"
 
+namespace {
+
+struct Entry {
+    unsigned id;
+    const char* text;
+};
+
+constexpr Entry kStrings[] = {
+    {IDS_MCI_ADAPTER, "MCI Error: Unable to open adapter"},
+    {IDS_UNKNOWN_ERROR, "Unknown error code"},
+    {IDS_NOT_KEEPING_UP, "Program not keeping up with fax input"},
+    {IDS_REDUCE_LOAD, "Reduce the load on system"},
+    {IDS_MCI_AMPLIFIER, "MCI Error: Unable to open amplifier"},
+    {IDS_ERROR_READING_BITMAP, "Error reading bitmap"},
+    {IDS_NOT_A_BITMAP, "File is not a bitmap"},
+    {IDS_ANCIENT_BITMAP, "File is an ancient bitmap"},
+    {IDS_UNABLE_TO_OPEN, "Unable to open the file"},
+    {IDS_DOSOPEN_RC, "DosOpen return code "},
+    {IDS_DISK_FULL, "The disk is full"},
+    {IDS_UNABLE_TO_QUERY_BITS, "Unable to query bitmap bits"},
+    {IDS_UNABLE_TO_SET_BITS, "Unable to set bitmap bits"},
+    {IDS_LAST_ERROR_RC, "Return code from WinGetLastError "},
+    {IDS_UNABLE_TO_PRINT, "Unable to print"},
+    {IDS_NO_PRINTER, "No printer installed"},
+    {IDS_HEADER_CUT_SHORT, "Bitmap header is cut short"},
+    {IDS_BAD_BIT_COUNT, "Bits per pixel must be 1, 4 or 8"},
+    {IDS_BAD_SIZE, "Width or height is 0 or over 65535"},
+    {IDS_BAD_COLOUR_COUNT, "Wrong colour count for bits per pixel"},
+    {IDS_COLOUR_TABLE_OVERLAP, "Colour table runs into the pixels"},
+    {IDS_DATA_OUTSIDE_FILE, "Pixel data starts outside the file"},
+    {IDS_DATA_CUT_SHORT, "Pixel data is cut short"},
+    {IDS_BAD_COMPRESSION, "Unknown compression for this depth"},
+    {IDS_RUN_LEAVES_PICTURE, "Compressed run leaves the picture"},
+    {IDS_COMPRESSED_ENDS_SOON, "Compressed data ends too soon"},
+    {IDS_BAD_HUFFMAN_CODE, "Huffman code does not exist"},
+    {IDS_TOO_LARGE, "Picture is too large for memory"},
+    {IDS_BAD_PLANES, "Number of planes is not 1"},
+};
+
+} // namespace
+
+const char* StringText(unsigned id)
+{
+    for (const Entry& e : kStrings)
+        if (e.id == id)
+            return e.text;
+    return nullptr;
+}
+
 std::string LoadString(unsigned id, std::size_t size)
 {
-    const char* text = "";
-    switch (id) {
-    case IDS_MCI_ADAPTER: text = "MCI Error: Unable to open adapter"; break;
-    case IDS_UNKNOWN_ERROR: text = "Unknown error code"; break;
-    case IDS_NOT_KEEPING_UP: text = "Program not keeping up with fax input"; break;
-    case IDS_REDUCE_LOAD: text = "Reduce the load on system"; break;
-    case IDS_MCI_AMPLIFIER: text = "MCI Error: Unable to open amplifier"; break;
-    case IDS_ERROR_READING: text = "Error reading bitmap"; break;
-    case IDS_NOT_A_BITMAP: text = "File is not a bitmap"; break;
-    case IDS_ANCIENT_BITMAP: text = "File is an ancient bitmap"; break;
-    case IDS_UNABLE_TO_OPEN: text = "Unable to open the file"; break;
-    case IDS_OPEN_RETURN_CODE: text = "DosOpen return code "; break;
-    case IDS_DISK_FULL: text = "The disk is full"; break;
-    case IDS_QUERY_BITS: text = "Unable to query bitmap bits"; break;
-    case IDS_SET_BITS: text = "Unable to set bitmap bits"; break;
-    case IDS_LAST_ERROR: text = "Return code from WinGetLastError "; break;
-    case IDS_UNABLE_TO_PRINT: text = "Unable to print"; break;
-    case IDS_NO_PRINTER: text = "No printer installed"; break;
-    default: break;
-    }
-    std::string s(text);
+    const char* text = StringText(id);
+    std::string s(text ? text : "");
     if (size > 0 && s.size() > size - 1)
         s.resize(size - 1);
     return s;
