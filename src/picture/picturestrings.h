@@ -6,4 +6,7 @@
 // The message-box style every picture message uses: OK button, error icon.
 constexpr std::uint16_t kErrorBoxStyle = 0x40;
 
-inline const char* PictureString(unsigned id) { return StringText(id); }
+inline const char* PictureString(unsigned id)
+{
+    return StringText(id);
+}

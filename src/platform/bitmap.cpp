@@ -36,12 +36,9 @@ int Bitmap::pixel(int x, int y) const
 {
     const std::uint8_t* r = row(y);
     switch (bitCount_) {
-    case 1:
-        return (r[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4:
-        return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
-    default:
-        return r[x];
+    case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
+    default: return r[x];
     }
 }
 
@@ -60,8 +57,7 @@ void Bitmap::setPixel(int x, int y, int value)
         else
             r[x >> 1] = static_cast<std::uint8_t>((r[x >> 1] & 0x0F) | ((value & 0x0F) << 4));
         break;
-    default:
-        r[x] = static_cast<std::uint8_t>(value);
+    default: r[x] = static_cast<std::uint8_t>(value);
     }
 }
 

@@ -52,9 +52,7 @@ Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32
             items_[id] = a;
             break;
         }
-        case MenuItem::End:
-            current = nullptr;
-            break;
+        case MenuItem::End: current = nullptr; break;
         }
     }
 }
@@ -68,7 +66,10 @@ QAction* Menu::action(std::uint32_t id) const
     return nullptr;
 }
 
-bool Menu::has(std::uint32_t id) const { return action(id) != nullptr; }
+bool Menu::has(std::uint32_t id) const
+{
+    return action(id) != nullptr;
+}
 
 void Menu::enable(std::uint32_t id, bool on)
 {

@@ -19,10 +19,10 @@ namespace platform {
 struct MenuItem {
     enum Kind { Item, Separator, Submenu, End };
     Kind kind = Item;
-    std::uint32_t id = 0;   // command value; for a submenu its id, or 0
-    const char* text = "";  // as stored: "~Open\tCtl-O"
-    bool disabled = false;  // attribute at creation
-    char accel = 0;         // Ctrl + this letter, or 0
+    std::uint32_t id = 0;  // command value; for a submenu its id, or 0
+    const char* text = ""; // as stored: "~Open\tCtl-O"
+    bool disabled = false; // attribute at creation
+    char accel = 0;        // Ctrl + this letter, or 0
 };
 using MenuTable = std::vector<MenuItem>;
 

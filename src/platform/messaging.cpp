@@ -103,7 +103,10 @@ MResult send(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
     return t ? t->send(Message{msg, mp1, mp2}) : 0;
 }
 
-bool isWindow(Hwnd hwnd) { return lookup(hwnd) != nullptr; }
+bool isWindow(Hwnd hwnd)
+{
+    return lookup(hwnd) != nullptr;
+}
 
 void MessageQueue::put(const Message& m)
 {
@@ -164,7 +167,10 @@ ObjectWindow::ObjectWindow(WindowProc proc, ThreadPriority priority, Loop loop)
     });
 }
 
-ObjectWindow::~ObjectWindow() { join(); }
+ObjectWindow::~ObjectWindow()
+{
+    join();
+}
 
 void ObjectWindow::join()
 {
@@ -193,11 +199,8 @@ void setCurrentThreadPriority(ThreadPriority priority)
             setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
         break;
     }
-    case ThreadPriority::TimeCritical:
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10);
-        break;
-    case ThreadPriority::Normal:
-        break;
+    case ThreadPriority::TimeCritical: setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), -10); break;
+    case ThreadPriority::Normal: break;
     }
 }
 

@@ -52,8 +52,8 @@ class MessageQueue {
 public:
     explicit MessageQueue(std::size_t capacity = 0) : capacity_(capacity) {}
     void put(const Message& m);
-    Message get();                                   // blocks
-    bool takeIf(std::uint32_t msg, Message& out);    // takes the head if it is msg
+    Message get();                                // blocks
+    bool takeIf(std::uint32_t msg, Message& out); // takes the head if it is msg
     std::size_t size() const;
 
 private:

@@ -12,14 +12,26 @@ using Hwnd = std::uint32_t;
 using MParam = std::uintptr_t;
 using MResult = std::uintptr_t;
 
-constexpr std::uint16_t low16(MParam v) { return static_cast<std::uint16_t>(v & 0xFFFFu); }
-constexpr std::uint16_t high16(MParam v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFFu); }
+constexpr std::uint16_t low16(MParam v)
+{
+    return static_cast<std::uint16_t>(v & 0xFFFFu);
+}
+constexpr std::uint16_t high16(MParam v)
+{
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFFu);
+}
 constexpr MParam makeLong(std::uint16_t low, std::uint16_t high)
 {
     return static_cast<MParam>(static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16));
 }
-template <typename T> MParam fromPtr(T* p) { return reinterpret_cast<MParam>(p); }
-template <typename T> T* toPtr(MParam v) { return reinterpret_cast<T*>(v); }
+template <typename T> MParam fromPtr(T* p)
+{
+    return reinterpret_cast<MParam>(p);
+}
+template <typename T> T* toPtr(MParam v)
+{
+    return reinterpret_cast<T*>(v);
+}
 
 // Standard window messages used by the program's window procedures.
 enum : std::uint32_t {

@@ -57,7 +57,10 @@ ClientWidget::ClientWidget(Frame* frame, WindowProc proc) : QWidget(frame), fram
     setMouseTracking(true);
 }
 
-MResult ClientWidget::dispatch(std::uint32_t msg, MParam mp1, MParam mp2) { return proc_(hwnd_, msg, mp1, mp2); }
+MResult ClientWidget::dispatch(std::uint32_t msg, MParam mp1, MParam mp2)
+{
+    return proc_(hwnd_, msg, mp1, mp2);
+}
 
 bool ClientWidget::event(QEvent* e)
 {
@@ -119,7 +122,10 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* e)
         dispatch(WM_BUTTON1UP, pointParam(this, e->position()), 0);
 }
 
-void ClientWidget::mouseMoveEvent(QMouseEvent* e) { dispatch(WM_MOUSEMOVE, pointParam(this, e->position()), 0); }
+void ClientWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    dispatch(WM_MOUSEMOVE, pointParam(this, e->position()), 0);
+}
 
 Frame::Frame(const QString& title, const MenuTable& table, WindowProc proc)
 {

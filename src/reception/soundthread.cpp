@@ -100,14 +100,9 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
                 shared->bufferProcessed(mp1, mp2);
             return 0;
         }
-        case WM_ALIGN_COLUMN:
-            AlignmentRequest(pvw, low16(mp1));
-            return 0;
-        case WM_SKEW_CHANGED:
-            SkewRequest(pvw);
-            return 0;
-        default:
-            return 0;
+        case WM_ALIGN_COLUMN: AlignmentRequest(pvw, low16(mp1)); return 0;
+        case WM_SKEW_CHANGED: SkewRequest(pvw); return 0;
+        default: return 0;
         }
     };
     // Playlist messages waiting in a row are taken at once; ulMsgCount says

@@ -33,7 +33,10 @@ void Enable(WINDATA* pvw, std::initializer_list<std::uint32_t> ids, bool on = tr
         for (auto id : ids)
             m->enable(id, on);
 }
-void Disable(WINDATA* pvw, std::initializer_list<std::uint32_t> ids) { Enable(pvw, ids, false); }
+void Disable(WINDATA* pvw, std::initializer_list<std::uint32_t> ids)
+{
+    Enable(pvw, ids, false);
+}
 void Check(WINDATA* pvw, std::uint32_t id, bool on)
 {
     if (Menu* m = MenuOf(pvw))
@@ -191,7 +194,10 @@ void SetReady(WINDATA* pvw)
     SetPointerKind(pvw, PointerKind::Default);
 }
 
-void StopAudioDevice() { CloseAudioDevice(); }
+void StopAudioDevice()
+{
+    CloseAudioDevice();
+}
 
 MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
 {

@@ -15,7 +15,10 @@ using namespace platform;
 
 namespace {
 
-bool Scaled(const WINDATA* pvw) { return pvw->fFit_Win && pvw->fFit_Control; }
+bool Scaled(const WINDATA* pvw)
+{
+    return pvw->fFit_Win && pvw->fFit_Control;
+}
 
 // Rows y0..y1 (bitmap rows, y0 the lowest) as an image, top row first, with
 // the window's grey table.
@@ -53,7 +56,10 @@ QImage BandImage(const WINDATA* pvw, int y0, int y1)
 }
 
 // Program rectangle (right, top exclusive) to a Qt rectangle in a client of height h.
-QRect ToQt(int left, int bottom, int right, int top, int h) { return QRect(left, h - top, right - left, top - bottom); }
+QRect ToQt(int left, int bottom, int right, int top, int h)
+{
+    return QRect(left, h - top, right - left, top - bottom);
+}
 
 } // namespace
 
@@ -230,12 +236,30 @@ MResult OnChar(WINDATA* pvw, MParam key, MParam character)
     QScrollBar* bar = nullptr;
     QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
     switch (key) {
-    case Qt::Key_Left: bar = f->hscroll(); action = QAbstractSlider::SliderSingleStepSub; break;
-    case Qt::Key_Right: bar = f->hscroll(); action = QAbstractSlider::SliderSingleStepAdd; break;
-    case Qt::Key_Up: bar = f->vscroll(); action = QAbstractSlider::SliderSingleStepSub; break;
-    case Qt::Key_Down: bar = f->vscroll(); action = QAbstractSlider::SliderSingleStepAdd; break;
-    case Qt::Key_PageUp: bar = f->vscroll(); action = QAbstractSlider::SliderPageStepSub; break;
-    case Qt::Key_PageDown: bar = f->vscroll(); action = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_Left:
+        bar = f->hscroll();
+        action = QAbstractSlider::SliderSingleStepSub;
+        break;
+    case Qt::Key_Right:
+        bar = f->hscroll();
+        action = QAbstractSlider::SliderSingleStepAdd;
+        break;
+    case Qt::Key_Up:
+        bar = f->vscroll();
+        action = QAbstractSlider::SliderSingleStepSub;
+        break;
+    case Qt::Key_Down:
+        bar = f->vscroll();
+        action = QAbstractSlider::SliderSingleStepAdd;
+        break;
+    case Qt::Key_PageUp:
+        bar = f->vscroll();
+        action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        bar = f->vscroll();
+        action = QAbstractSlider::SliderPageStepAdd;
+        break;
     case Qt::Key_Escape:
         if (cropping)
             post(pvw->hwndMain, WM_COMMAND, CMD_CROP, 0);

@@ -28,27 +28,24 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
         view->show();
         return 0;
     }
-    case CMD_OPEN:          // open dialog and slide show
+    case CMD_OPEN: // open dialog and slide show
     case CMD_DELETE:
     case CMD_PAUSE:
     case CMD_FORWARD:
     case CMD_BACKWARD:
     case CMD_REPLAY:
     case CMD_CONTINUOUS:
-    case CMD_CROP:          // mouse tools
+    case CMD_CROP: // mouse tools
     case CMD_ALIGN:
     case CMD_SKEW:
-    case CMD_NEGATIVE:      // picture transforms on the window thread
+    case CMD_NEGATIVE:           // picture transforms on the window thread
     case CMD_INITIAL_PARAMETERS: // parameter dialogs
     case CMD_SET_PARAMETERS:
-    case CMD_SPECTRUM:      // spectrum window
-    case CMD_USING_HELP:    // help
+    case CMD_SPECTRUM:   // spectrum window
+    case CMD_USING_HELP: // help
     case CMD_GENERAL_HELP:
     case CMD_HELP_CONTENTS:
-    case CMD_PRODUCT_INFO:
-        return 0;
-    default:
-        (void)pvw;
-        return 0;
+    case CMD_PRODUCT_INFO: return 0;
+    default: (void)pvw; return 0;
     }
 }

@@ -150,7 +150,10 @@ void OnShowFilename(Hwnd hwnd, WINDATA* pvw)
 
 } // namespace
 
-WINDATA* WindowData(Hwnd hwnd) { return static_cast<WINDATA*>(windowPtr(hwnd)); }
+WINDATA* WindowData(Hwnd hwnd)
+{
+    return static_cast<WINDATA*>(windowPtr(hwnd));
+}
 
 MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
 {
@@ -162,28 +165,16 @@ MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
     if (!pvw)
         return 0; // released: nothing may reach the record any more
     switch (msg) {
-    case WM_COMMAND:
-        return DoCommand(pvw, low16(mp1));
-    case WM_PAINT:
-        return OnPaint(pvw, mp1);
-    case WM_SIZE:
-        return OnSize(pvw, low16(mp2), high16(mp2));
+    case WM_COMMAND: return DoCommand(pvw, low16(mp1));
+    case WM_PAINT: return OnPaint(pvw, mp1);
+    case WM_SIZE: return OnSize(pvw, low16(mp2), high16(mp2));
     case WM_VSCROLL:
-    case WM_HSCROLL:
-        return OnScroll(pvw, msg, mp2);
-    case WM_CHAR:
-        return OnChar(pvw, mp1, mp2);
-    case WM_CLOSE:
-        return OnClose(hwnd, pvw);
-    case WM_SHUTDOWN_DONE:
-        OnShutdownDone(hwnd, pvw);
-        return 0;
-    case WM_SHOW_ERROR:
-        OnShowError(hwnd, mp1, mp2);
-        return 0;
-    case WM_SHOW_FILENAME:
-        OnShowFilename(hwnd, pvw);
-        return 0;
+    case WM_HSCROLL: return OnScroll(pvw, msg, mp2);
+    case WM_CHAR: return OnChar(pvw, mp1, mp2);
+    case WM_CLOSE: return OnClose(hwnd, pvw);
+    case WM_SHUTDOWN_DONE: OnShutdownDone(hwnd, pvw); return 0;
+    case WM_SHOW_ERROR: OnShowError(hwnd, mp1, mp2); return 0;
+    case WM_SHOW_FILENAME: OnShowFilename(hwnd, pvw); return 0;
     case WM_NEXT_PICTURE:
         if (pvw->fSaveDone && pvw->fStartSig) {
             if (pvw->fPicyStarted)
@@ -192,12 +183,8 @@ MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
             pvw->fStartSig = 0;
         }
         return 0;
-    case WM_INPUT_ENDED:
-        OnInputEnded(pvw);
-        return 0;
-    case WM_AWAIT_PHASING:
-        px->flag = 3;
-        return 0;
+    case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
+    case WM_AWAIT_PHASING: px->flag = 3; return 0;
     case WM_PICTURE_START:
         Beep(1800, 125);
         pvw->fPicyStarted = 1;
@@ -211,7 +198,6 @@ MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
                 post(hwnd, WM_COMMAND, CMD_SPECTRUM, 0);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -14,7 +14,10 @@ constexpr MenuItem item(std::uint32_t id, const char* text, bool disabled = fals
 {
     return MenuItem{MenuItem::Item, id, text, disabled, accel};
 }
-constexpr MenuItem sep() { return MenuItem{MenuItem::Separator, 0, "", false, 0}; }
+constexpr MenuItem sep()
+{
+    return MenuItem{MenuItem::Separator, 0, "", false, 0};
+}
 
 // Both trees come from one list; `mainOnly` entries are left out of the
 // viewing window's menu.

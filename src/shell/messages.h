@@ -15,13 +15,13 @@ enum : std::uint32_t {
     WM_CROP_SCROLL = 4102,
     WM_FALLING_BEHIND = 4103,
     WM_PICTURE_START = 4104,
-    CMD_PICTURE_END = 4105,   // command
+    CMD_PICTURE_END = 4105, // command
     WM_CENTRE_STEP = 4108,
     WM_AWAIT_PHASING = 4109,
     WM_JOB_SAVE = 4110,
-    CMD_SAVE_DONE = 4111,     // command
+    CMD_SAVE_DONE = 4111, // command
     WM_JOB_PRINT = 4112,
-    CMD_PRINT_DONE = 4113,    // command
+    CMD_PRINT_DONE = 4113, // command
     WM_JOB_ROTATE180 = 4114,
     CMD_ROTATE180_DONE = 4115, // command
     WM_JOB_ROTATE90 = 4116,

@@ -71,7 +71,8 @@ void NewPicture(WINDATA* pvw)
     }
     delete pvw->pbmi;
     const int height = 2 * pvw->usMaxlines + 1;
-    pvw->pbmi = new BmpInfo(MakeGreyInfo(pvw->usLinepels, static_cast<std::uint32_t>(height), pvw->cBitCount, pvw->usColour));
+    pvw->pbmi =
+        new BmpInfo(MakeGreyInfo(pvw->usLinepels, static_cast<std::uint32_t>(height), pvw->cBitCount, pvw->usColour));
     pvw->hbm = new Bitmap(pvw->usLinepels, height, pvw->cBitCount);
     initfaxvars(pvw);
     pvw->hbm->fill(0); // white

@@ -5,11 +5,11 @@
 #include <vector>
 
 struct Options {
-    std::string input;          // WAV file, "-" for standard input, empty: the sound card
+    std::string input; // WAV file, "-" for standard input, empty: the sound card
     std::string device = "default";
     bool realtime = false;
-    bool autoMode = false;      // start in "Auto sync & save"
-    bool exitAtEnd = false;     // close when the input ends and the last picture is saved
+    bool autoMode = false;  // start in "Auto sync & save"
+    bool exitAtEnd = false; // close when the input ends and the last picture is saved
     bool demo = false;
     bool help = false;
     bool version = false;

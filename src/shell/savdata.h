@@ -15,33 +15,33 @@ struct PointL {
 };
 
 struct SAVDATA {
-    std::uint8_t bParm_Version;       // 0x6E; anything else makes the record invalid
+    std::uint8_t bParm_Version; // 0x6E; anything else makes the record invalid
     std::uint8_t abPad1[3];
-    std::uint32_t fFit_Init;          // scale to window was on
-    std::uint32_t fInfo_Init;         // spectrum window was open
-    std::uint32_t fMonitor;           // play the received audio
-    std::uint32_t fCompress;          // save compressed bitmaps
-    std::uint32_t fTrackCentre;       // auto tune from sync pulses
-    std::uint32_t fFastUpdate;        // repaint after every buffer
-    std::uint16_t usIOC;              // 576, 288, or 0 for typed-in dots per line
-    std::uint16_t usSampleBits;       // 8 or 16
-    std::uint16_t usLinepels;         // dots per line
-    std::uint16_t usSamprate;         // 11025, 22050 or 44100
-    std::uint16_t usHalfline;         // samples in half a line
-    std::uint16_t usMaxlines;         // most lines in one picture
-    std::uint16_t usLinesmin;         // lines per minute: 60, 90, 120
-    std::uint16_t usDelay;            // slide-show delay, seconds
-    std::int16_t sCentreFreq;         // centre frequency, 20 Hz units (95 = 1900 Hz)
+    std::uint32_t fFit_Init;    // scale to window was on
+    std::uint32_t fInfo_Init;   // spectrum window was open
+    std::uint32_t fMonitor;     // play the received audio
+    std::uint32_t fCompress;    // save compressed bitmaps
+    std::uint32_t fTrackCentre; // auto tune from sync pulses
+    std::uint32_t fFastUpdate;  // repaint after every buffer
+    std::uint16_t usIOC;        // 576, 288, or 0 for typed-in dots per line
+    std::uint16_t usSampleBits; // 8 or 16
+    std::uint16_t usLinepels;   // dots per line
+    std::uint16_t usSamprate;   // 11025, 22050 or 44100
+    std::uint16_t usHalfline;   // samples in half a line
+    std::uint16_t usMaxlines;   // most lines in one picture
+    std::uint16_t usLinesmin;   // lines per minute: 60, 90, 120
+    std::uint16_t usDelay;      // slide-show delay, seconds
+    std::int16_t sCentreFreq;   // centre frequency, 20 Hz units (95 = 1900 Hz)
     std::uint8_t abPad2[2];
-    std::uint32_t ulConnectorType;    // 8 microphone, 9 line in
-    std::int32_t intTimeDif;          // seconds added to the clock for picture names
+    std::uint32_t ulConnectorType; // 8 microphone, 9 line in
+    std::int32_t intTimeDif;       // seconds added to the clock for picture names
     std::uint32_t ulHourDif;
     std::uint32_t ulMinDif;
-    std::uint8_t abReserved[8];       // kept as read
-    std::uint16_t usColour;           // grey levels: 2, 16, 64, 128, 236, 256
+    std::uint8_t abReserved[8]; // kept as read
+    std::uint16_t usColour;     // grey levels: 2, 16, 64, 128, 236, 256
     std::uint8_t abPad3[2];
-    PointL ptlSkew;                   // drift: x samples every y lines
-    std::int16_t sAdjDirection;       // -1, 0, +1
+    PointL ptlSkew;             // drift: x samples every y lines
+    std::int16_t sAdjDirection; // -1, 0, +1
     std::uint8_t abPad4[2];
 };
 

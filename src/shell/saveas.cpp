@@ -33,7 +33,10 @@ int WritePng(const Bitmap& bm, PointL base, PointL max, unsigned usColour, const
 
 } // namespace
 
-void InstallPngWriter() { SetPngWriter(&WritePng); }
+void InstallPngWriter()
+{
+    SetPngWriter(&WritePng);
+}
 
 void SaveAs(WINDATA* pvw)
 {

@@ -28,15 +28,30 @@ void JoinSoundThread()
 }
 } // namespace
 
-void Beep(int hz, int ms) { platform::audio::beep(hz, ms); }
+void Beep(int hz, int ms)
+{
+    platform::audio::beep(hz, ms);
+}
 
-void PlaySampleSound() { platform::audio::playWavFile("CRICKET.WAV"); }
+void PlaySampleSound()
+{
+    platform::audio::playWavFile("CRICKET.WAV");
+}
 
-std::string AudioErrorText(unsigned code) { return platform::audio::audioErrorText(static_cast<int>(code)); }
+std::string AudioErrorText(unsigned code)
+{
+    return platform::audio::audioErrorText(static_cast<int>(code));
+}
 
-bool ProbeAudioCapability(WINDATA* pvw) { return CheckAudioCapability(pvw); }
+bool ProbeAudioCapability(WINDATA* pvw)
+{
+    return CheckAudioCapability(pvw);
+}
 
-void StartRecordingThread(WINDATA* pvw) { RecordTheWave(pvw); }
+void StartRecordingThread(WINDATA* pvw)
+{
+    RecordTheWave(pvw);
+}
 
 void CloseAudioDevice()
 {
@@ -44,7 +59,10 @@ void CloseAudioDevice()
         StopRecording(pwsave);
 }
 
-void ApplyMonitor(bool on, WINDATA* pvw) { SetMonitor(on, pvw); }
+void ApplyMonitor(bool on, WINDATA* pvw)
+{
+    SetMonitor(on, pvw);
+}
 
 void StartSoundThread(WINDATA* pvw)
 {
@@ -52,9 +70,8 @@ void StartSoundThread(WINDATA* pvw)
     hooks.invalidateMain = [pvw](int left, int bottom, int right, int top) {
         // Runs on the sound thread: the repaint request is queued to the window.
         if (Frame* f = frameOf(pvw->hwndMain))
-            QMetaObject::invokeMethod(f->client(), [f, left, bottom, right, top] {
-                f->client()->invalidate(left, bottom, right, top);
-            });
+            QMetaObject::invokeMethod(
+                f->client(), [f, left, bottom, right, top] { f->client()->invalidate(left, bottom, right, top); });
     };
     hooks.bufferProcessed = [](MParam mp1, MParam mp2) {
         CountProcessedSamples(static_cast<std::uint64_t>(kBufferBytes / (ps->usSampleBits / 8)));

@@ -5,9 +5,9 @@
 #include "shell/windata.h"
 
 struct Session {
-    bool exitAtEnd = false;   // close when the input ends and the last picture is saved
-    bool inputEnded = false;  // a file or standard input has run out
-    bool fileInput = false;   // the audio comes from a file or standard input
+    bool exitAtEnd = false;     // close when the input ends and the last picture is saved
+    bool inputEnded = false;    // a file or standard input has run out
+    bool fileInput = false;     // the audio comes from a file or standard input
     bool saveRequested = false; // a Save is on its way or in progress
     bool autoAtStart = false;   // switch on Auto sync & save after the first New
 };

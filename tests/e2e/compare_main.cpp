@@ -28,8 +28,7 @@ int main(int argc, char** argv)
     std::ifstream in(argv[2], std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DecodedBmp bmp;
-    const BmpFault fault =
-        DecodeBmpFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), bmp);
+    const BmpFault fault = DecodeBmpFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), bmp);
     if (fault.caption != 0) {
         std::fprintf(stderr, "%s: not a readable bitmap (%u/%u)\n", argv[2], fault.caption, fault.text);
         return 2;

@@ -10,10 +10,10 @@ namespace {
 
 TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
 {
-    expectMenu({CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO, CMD_CREATE_VIEW},
-               {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_UNDO_CROPS, CMD_STOP, CMD_DELETE,
-                MENU_SHOW},
-               "New");
+    expectMenu(
+        {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO, CMD_CREATE_VIEW},
+        {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_UNDO_CROPS, CMD_STOP, CMD_DELETE, MENU_SHOW},
+        "New");
     command(CMD_START_SYNC);
     EXPECT_EQ(px->flag, 1);
     EXPECT_TRUE(fRecording);

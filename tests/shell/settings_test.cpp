@@ -23,24 +23,27 @@ TEST(Settings, DefaultsAreTheStoredLayout)
     SetDefaultSettings(s);
     const auto b = bytesOf(s);
     // (offset, expected little-endian bytes)
-    const struct { std::size_t offset; std::vector<std::uint8_t> bytes; } rows[] = {
+    const struct {
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+    } rows[] = {
         {0, {0x6E}},
-        {4, {0, 0, 0, 0}},          // fFit_Init
-        {12, {1, 0, 0, 0}},         // fMonitor
-        {30, {8, 0}},               // usSampleBits
-        {32, {0x4E, 0x04}},         // usLinepels 1102
-        {34, {0x22, 0x56}},         // usSamprate 22050
-        {36, {0x88, 0x15}},         // usHalfline 5512
-        {38, {0xD0, 0x07}},         // usMaxlines 2000
-        {40, {120, 0}},             // usLinesmin
-        {42, {5, 0}},               // usDelay
-        {44, {95, 0}},              // sCentreFreq
-        {48, {8, 0, 0, 0}},         // ulConnectorType
+        {4, {0, 0, 0, 0}},  // fFit_Init
+        {12, {1, 0, 0, 0}}, // fMonitor
+        {30, {8, 0}},       // usSampleBits
+        {32, {0x4E, 0x04}}, // usLinepels 1102
+        {34, {0x22, 0x56}}, // usSamprate 22050
+        {36, {0x88, 0x15}}, // usHalfline 5512
+        {38, {0xD0, 0x07}}, // usMaxlines 2000
+        {40, {120, 0}},     // usLinesmin
+        {42, {5, 0}},       // usDelay
+        {44, {95, 0}},      // sCentreFreq
+        {48, {8, 0, 0, 0}}, // ulConnectorType
         {64, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {72, {2, 0}},               // usColour
+        {72, {2, 0}}, // usColour
         {76, {0, 0, 0, 0, 0, 0, 0, 0}},
         {84, {0, 0}},
-        {1, {0xAB, 0xAB, 0xAB}},    // padding untouched
+        {1, {0xAB, 0xAB, 0xAB}}, // padding untouched
     };
     for (const auto& r : rows)
         for (std::size_t i = 0; i < r.bytes.size(); ++i)
@@ -62,7 +65,10 @@ TEST(Settings, LoadRejectsWhatIsNotARecord)
 
     auto wrongVersion = bytes;
     wrongVersion[0] = 0x6D;
-    const struct { const char* what; std::vector<std::uint8_t> data; } bad[] = {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    } bad[] = {
         {"other version", wrongVersion},
         {"short", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 87)},
         {"empty", {}},
@@ -84,15 +90,21 @@ TEST(Settings, UnusableFieldsTakeTheirDefaults)
     } cases[] = {
         {"zero lines per minute", [](SAVDATA& s) { s.usLinesmin = 0; },
          [](const SAVDATA& s) { return s.usLinesmin == 120 && s.usHalfline == 5512; }},
-        {"zero dots per line", [](SAVDATA& s) { s.usLinepels = 0; }, [](const SAVDATA& s) { return s.usLinepels == 1102; }},
+        {"zero dots per line", [](SAVDATA& s) { s.usLinepels = 0; },
+         [](const SAVDATA& s) { return s.usLinepels == 1102; }},
         {"odd sample rate", [](SAVDATA& s) { s.usSamprate = 8000; },
          [](const SAVDATA& s) { return s.usSamprate == 22050 && s.usHalfline == 5512; }},
-        {"odd sample width", [](SAVDATA& s) { s.usSampleBits = 12; }, [](const SAVDATA& s) { return s.usSampleBits == 8; }},
+        {"odd sample width", [](SAVDATA& s) { s.usSampleBits = 12; },
+         [](const SAVDATA& s) { return s.usSampleBits == 8; }},
         {"odd grey count", [](SAVDATA& s) { s.usColour = 3; }, [](const SAVDATA& s) { return s.usColour == 2; }},
         {"no lines", [](SAVDATA& s) { s.usMaxlines = 0; }, [](const SAVDATA& s) { return s.usMaxlines == 2000; }},
         {"bitmap height overflows", [](SAVDATA& s) { s.usMaxlines = 40000; },
          [](const SAVDATA& s) { return s.usMaxlines == 2000; }},
-        {"skew without denominator", [](SAVDATA& s) { s.sAdjDirection = 1; s.ptlSkew = {300, 0}; },
+        {"skew without denominator",
+         [](SAVDATA& s) {
+             s.sAdjDirection = 1;
+             s.ptlSkew = {300, 0};
+         },
          [](const SAVDATA& s) { return s.sAdjDirection == 0; }},
     };
     for (const auto& c : cases) {

@@ -69,13 +69,10 @@ TEST_F(Records, SkewCorrectionSplitsIntoWholeAndSingleSamples)
         std::int32_t skewx;
         unsigned skew, skewRemain;
     } rows[] = {
-        {1000, 1000, 1, 0, 1000, 1, 0},
-        {2500, 1000, 1, 2, 500, 2, 0},
-        {2500, 1000, -1, -2, 500, 2, 0},
-        {300, 1000, 1, 0, 300, 3, 100},
-        {0, 1000, 1, 0, 0, 0, 0},      // no drift left: no single-sample steps
-        {3000, 1000, -1, -3, 0, 0, 0}, // whole multiple: likewise
-        {500, 0, 1, 0, 0, 0, 0},       // no line span: no correction, no division by zero
+        {1000, 1000, 1, 0, 1000, 1, 0}, {2500, 1000, 1, 2, 500, 2, 0}, {2500, 1000, -1, -2, 500, 2, 0},
+        {300, 1000, 1, 0, 300, 3, 100}, {0, 1000, 1, 0, 0, 0, 0}, // no drift left: no single-sample steps
+        {3000, 1000, -1, -3, 0, 0, 0},                            // whole multiple: likewise
+        {500, 0, 1, 0, 0, 0, 0},                                  // no line span: no correction, no division by zero
     };
     for (const auto& r : rows) {
         s->ptlSkew = {r.X, r.Y};
@@ -110,9 +107,15 @@ TEST_F(Records, NoDirectionKeepsTheCorrectionCounters)
 
 TEST_F(Records, GreyMappingAndLineBuffers)
 {
-    const struct { std::uint16_t colour; std::uint8_t bits; std::uint16_t pels; double ratio, subtr; std::size_t bytes; } rows[] = {
-        {2, 1, 1102, 0.05, 1 + 95 * 0.05, 140},   // 138 packed + 1, padded row 140
-        {16, 4, 1001, 0.4, 8 + 95 * 0.4, 504},    // 501 packed, padded row 504
+    const struct {
+        std::uint16_t colour;
+        std::uint8_t bits;
+        std::uint16_t pels;
+        double ratio, subtr;
+        std::size_t bytes;
+    } rows[] = {
+        {2, 1, 1102, 0.05, 1 + 95 * 0.05, 140}, // 138 packed + 1, padded row 140
+        {16, 4, 1001, 0.4, 8 + 95 * 0.4, 504},  // 501 packed, padded row 504
         {256, 8, 1808, 6.4, 128 + 95 * 6.4, 1809},
     };
     for (const auto& r : rows) {

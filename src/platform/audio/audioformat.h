@@ -10,6 +10,9 @@ struct AudioFormat {
     std::uint16_t bitsPerSample = 8;  // 8 (unsigned) or 16 (signed little-endian)
 };
 
-inline std::uint32_t bytesPerSecond(const AudioFormat& f) { return f.sampleRate * (f.bitsPerSample / 8u); }
+inline std::uint32_t bytesPerSecond(const AudioFormat& f)
+{
+    return f.sampleRate * (f.bitsPerSample / 8u);
+}
 
 } // namespace platform::audio
