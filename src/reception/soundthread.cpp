@@ -1,5 +1,6 @@
 #include "reception/soundthread.h"
 
+#include <condition_variable>
 #include <mutex>
 
 #include "reception/demodulator.h"
@@ -47,6 +48,16 @@ void RefreshAfterBuffer(unsigned ulBufferNum, WINDATA* pvw, Poster& post, const 
 
 namespace {
 
+std::mutex gateMutex;
+std::condition_variable gateChanged;
+bool gateOpen = false;
+
+void WaitForTheWindow()
+{
+    std::unique_lock lock(gateMutex);
+    gateChanged.wait(lock, [] { return gateOpen || px->flag != 10; });
+}
+
 void AlignmentRequest(WINDATA* pvw, std::uint16_t column)
 {
     if (pvw->fPicyUnfolding) {
@@ -79,9 +90,31 @@ void SkewRequest(WINDATA* pvw)
 
 } // namespace
 
+void WakeSoundThread()
+{
+    {
+        // Taken so that a state changed just before cannot slip past a waiter.
+        std::lock_guard lock(gateMutex);
+    }
+    gateChanged.notify_all();
+}
+
+void OpenSoundGate()
+{
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateChanged.notify_all();
+}
+
 std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadHooks hooks)
 {
     auto shared = std::make_shared<SoundThreadHooks>(std::move(hooks));
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = false;
+    }
     auto proc = [pvw, shared](Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2) -> MResult {
         switch (msg) {
         case WM_CREATE:
@@ -91,6 +124,8 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
             return 0;
         case MM_MCIPLAYLISTMESSAGE: {
             const unsigned i = low16(mp2) % kBuffers;
+            if (!shared->countBacklog)
+                WaitForTheWindow();
             {
                 std::lock_guard lock(ReceptionExclusion());
                 ProcessSoundBuffer(i, pvw, windowPoster());

@@ -21,6 +21,14 @@ struct SoundThreadHooks {
     bool countBacklog = true;
 };
 
+// With an input that waits for the thread (countBacklog false) the thread
+// also waits while the demodulator has heard a start tone and the window has
+// not yet answered (state 10): a file read at full speed would otherwise run
+// past the phasing signal of the next picture. The window thread wakes it
+// after changing the state; ending the program opens the gate for good.
+void WakeSoundThread();
+void OpenSoundGate();
+
 // Starts the thread; its object window's handle goes to pvw->hwndProcess.
 std::unique_ptr<platform::ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadHooks hooks);
 

@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
+#include "reception/soundthread.h"
 #include "reception/timing.h"
 #include "shell/errorbox.h"
 #include "shell/globals.h"
@@ -111,6 +112,7 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
         if (pvw->hwndInfo)
             post(pvw->hwndInfo, WM_QUIT);
         frame->setEnabled(false);
+        OpenSoundGate();
         post(hwndBackground, WM_JOB_SHUTDOWN, fromPtr(pvw));
         return 0;
     }
@@ -150,6 +152,10 @@ void OnShowFilename(Hwnd hwnd, WINDATA* pvw)
 
 } // namespace
 
+namespace {
+MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MParam mp2);
+} // namespace
+
 WINDATA* WindowData(Hwnd hwnd)
 {
     return static_cast<WINDATA*>(windowPtr(hwnd));
@@ -164,6 +170,17 @@ MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
     WINDATA* pvw = WindowData(hwnd);
     if (!pvw)
         return 0; // released: nothing may reach the record any more
+    const MResult result = WindowMessage(hwnd, pvw, msg, mp1, mp2);
+    // A command may have answered the demodulator's start tone.
+    if (pvw == pwsave)
+        WakeSoundThread();
+    return result;
+}
+
+namespace {
+
+MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MParam mp2)
+{
     switch (msg) {
     case WM_COMMAND: return DoCommand(pvw, low16(mp1));
     case WM_PAINT: return OnPaint(pvw, mp1);
@@ -201,3 +218,5 @@ MResult MainWindowProc(Hwnd hwnd, std::uint32_t msg, MParam mp1, MParam mp2)
     default: return 0;
     }
 }
+
+} // namespace
