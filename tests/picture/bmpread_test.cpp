@@ -66,7 +66,11 @@ TEST_F(ReadBmpTest, APictureComesBackWithItsGeometry)
 TEST_F(ReadBmpTest, AFileThatFailsLeavesTheWindowAsItWas)
 {
     std::ofstream(dir.file("text.BMP")) << "BA not a bitmap";
-    std::ofstream(dir.file("cut.BMP")) << std::string("BM\x4e\0\0\0\0\0\0\0\x56\0\0\0\x40\0\0\0", 22);
+    std::string cut = "BM" + std::string(20, '\0'); // headers cut short after 22 bytes
+    cut[2] = 0x4e;
+    cut[10] = 0x56;
+    cut[14] = 0x40;
+    std::ofstream(dir.file("cut.BMP")) << cut;
     // Sparse: larger than any picture that fits in memory, nothing read.
     std::ofstream(dir.file("huge.BMP")) << "BM";
     ASSERT_EQ(truncate(dir.file("huge.BMP").c_str(), off_t{600} << 20), 0);

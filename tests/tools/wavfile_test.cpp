@@ -65,7 +65,8 @@ Bytes riff(const std::vector<Bytes>& chunks)
 std::FILE* fileOf(const Bytes& bytes)
 {
     std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
 }
