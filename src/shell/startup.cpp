@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QDateTime>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,6 +71,25 @@ void WriteSettingsTo(const std::string& path, bool haveDisplay)
         showErrorBox(0, "Settings not saved", text);
 }
 
+// When this process started, from /proc (milliseconds since the epoch).
+long long ProcessStartMs()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long startTicks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22)
+            startTicks = std::stoull(field);
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = 0;
+    uptimeFile >> uptime;
+    const double ageSeconds = uptime - static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return QDateTime::currentMSecsSinceEpoch() - static_cast<long long>(ageSeconds * 1000.0);
+}
+
 void PlaceMainWindow(Frame* frame)
 {
     if (restoreWindowPos(frame, "MAIN"))
@@ -75,6 +98,22 @@ void PlaceMainWindow(Frame* frame)
     const int W = desk.width(), H = desk.height();
     frame->setGeometry(desk.x() + W / 4, desk.y() + H / 4, W / 2, H / 2);
     frame->setWindowState(Qt::WindowMaximized);
+}
+
+// For measuring start-up: once the window shows its first picture, the
+// program closes the orderly way.
+void CloseWhenShown()
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (pwsave && pwsave->hbm) {
+            timer->stop();
+            std::fprintf(stderr, "korvanel: shown after %lld ms\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - ProcessStartMs()));
+            post(hwndsave, WM_CLOSE);
+        }
+    });
+    timer->start(1);
 }
 
 } // namespace
@@ -135,6 +174,8 @@ int KorvanelMain(int argc, char** argv)
             post(hwndsave, WM_CLOSE);
     });
     StartInputRun(options, frame->hwnd());
+    if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))
+        CloseWhenShown();
 
     QApplication::exec();
 
