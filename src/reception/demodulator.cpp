@@ -168,7 +168,11 @@ constexpr std::size_t kChunk = 512; // samples converted at a time, on the stack
 
 } // namespace
 
-void ProcessSamples8(const std::uint8_t* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
+namespace {
+
+// Converts samples of either width to doubles a chunk at a time.
+template <typename Sample>
+void ProcessSamples(const Sample* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
 {
     double chunk[kChunk];
     for (std::size_t done = 0; done < n;) {
@@ -180,16 +184,16 @@ void ProcessSamples8(const std::uint8_t* samples, std::size_t n, WINDATA* pvw, p
     }
 }
 
+} // namespace
+
+void ProcessSamples8(const std::uint8_t* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
+{
+    ProcessSamples(samples, n, pvw, post);
+}
+
 void ProcessSamples16(const std::int16_t* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
 {
-    double chunk[kChunk];
-    for (std::size_t done = 0; done < n;) {
-        const std::size_t m = std::min(kChunk, n - done);
-        for (std::size_t i = 0; i < m; ++i)
-            chunk[i] = samples[done + i];
-        DemodulateSamples(chunk, m, pvw, post);
-        done += m;
-    }
+    ProcessSamples(samples, n, pvw, post);
 }
 
 void ProcessSoundBytes(const std::uint8_t* bytes, std::size_t nbytes, unsigned bits, WINDATA* pvw,

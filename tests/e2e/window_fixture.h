@@ -25,10 +25,13 @@ protected:
     platform::Frame* frame = nullptr;
     int pipeFds[2] = {-1, -1};
     std::uint16_t maxLines = 2000;
+    bool keepSettings = false; // the test set them up itself
+    bool primeSilence = true;  // raw silence in the pipe, so that opening it never waits
 
     void SetUp() override
     {
-        SetDefaultSettings(*settings);
+        if (!keepSettings)
+            SetDefaultSettings(*settings);
         settings->usMaxlines = maxLines;
         settings->fMonitor = 0;
         ps = settings.get();
@@ -36,7 +39,8 @@ protected:
         std::snprintf(gProgPath, sizeof gProgPath, "%s", ::testing::TempDir().c_str());
         ASSERT_EQ(::pipe(pipeFds), 0);
         const unsigned char silence[4] = {0x80, 0x80, 0x80, 0x80};
-        ASSERT_EQ(::write(pipeFds[1], silence, 4), 4);
+        if (primeSilence)
+            ASSERT_EQ(::write(pipeFds[1], silence, 4), 4);
         platform::audio::InputConfig in;
         in.kind = platform::audio::InputKind::Stdin;
         in.stdinFd = pipeFds[0];
@@ -58,7 +62,8 @@ protected:
         delete frame;
         hwndsave = 0;
         ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
+        if (pipeFds[1] >= 0)
+            ::close(pipeFds[1]);
         ps = nullptr;
         px = nullptr;
     }

@@ -10,6 +10,7 @@ namespace {
 
 TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
 {
+    frame->grab().save("korvanel-empty.png"); // the empty window, for a look
     expectMenu(
         {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO, CMD_CREATE_VIEW},
         {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_UNDO_CROPS, CMD_STOP, CMD_DELETE, MENU_SHOW},
