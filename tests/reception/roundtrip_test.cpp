@@ -36,20 +36,6 @@ double Ncc(const modulator::GreyImage& chart, const Picture& got, int r0, int r1
     return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
 }
 
-// The chart's vertical gratings of 4 and 8 pixels alternate at about 450 Hz
-// at 60 and 120 lines per minute: to the receiver that is the stop tone,
-// which would end the picture there. They are made a flat grey here.
-modulator::GreyImage ChartWithoutStopToneGratings()
-{
-    auto chart = modulator::MakeTestChart(kWidth, kChartRows);
-    const int b = std::max(2, kWidth / 200), x0 = 2 * b, w = kWidth - 4 * b;
-    const int y0 = 2 * b, h = kChartRows - 4 * b;
-    for (int y = y0 + static_cast<int>(0.20 * h); y < y0 + static_cast<int>(0.37 * h); ++y)
-        for (int x = x0 + w / 4; x < x0 + 3 * w / 4; ++x)
-            chart.pixels[static_cast<std::size_t>(y) * kWidth + x] = 128;
-    return chart;
-}
-
 struct Fit {
     int dv = 0, dh = 0;
     double ncc = -1;
@@ -96,7 +82,7 @@ struct RoundTrip : DemodFixture {
         };
         x->flag = 1; // Start on sync
 
-        const auto chart = ChartWithoutStopToneGratings();
+        const auto chart = modulator::MakeTestChart(kWidth, kChartRows);
         modulator::WefaxParams params;
         params.sampleRate = static_cast<int>(rate);
         params.bitsPerSample = static_cast<int>(bits);
@@ -149,6 +135,30 @@ TEST_F(RoundTrip, SenderClockErrorSlantsThePicture)
     RecordProperty("slant_px_per_100_lines_at_20ppm", std::to_string(slant));
     EXPECT_EQ(pictureEnds, 1u);
     EXPECT_NEAR(slant, 3.6, 1.0);
+}
+
+TEST_F(RoundTrip, Ioc288IsReceivedWithStartNowOnly)
+{
+    // IOC 288 stations start with 675 Hz, outside the start-tone range:
+    // Start on sync waits; Start now writes the lines at once.
+    modulator::WefaxParams params;
+    params.ioc = 288;
+    const auto chart = modulator::MakeTestChart(904, kChartRows);
+    const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, params), 16);
+    for (const bool startNow : {false, true}) {
+        SCOPED_TRACE(startNow ? "Start now" : "Start on sync");
+        Setup({.rate = 22050, .bits = 16, .lpm = 120, .pels = 904, .colours = 64});
+        nextPictures = 0;
+        poster.onPost = [this](const Posted& p) { nextPictures += p.msg == WM_NEXT_PICTURE; };
+        x->flag = startNow ? 9 : 1;
+        ProcessSoundBytes(bytes.data(), bytes.size(), 16, w.get(), poster);
+        EXPECT_EQ(nextPictures, 0u);
+        // Start tone, phasing, picture and stop tone: about 230 lines in all.
+        if (startNow)
+            EXPECT_LT(w->rcnt, w->usMaxlines - 200);
+        else
+            EXPECT_EQ(w->rcnt, w->usMaxlines);
+    }
 }
 
 } // namespace

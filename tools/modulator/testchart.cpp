@@ -56,15 +56,15 @@ GreyImage MakeTestChart(int width, int height)
     for (int s = 0; s < 16; ++s)
         c.box(x0 + s * w / 16, band(0.10), x0 + (s + 1) * w / 16, band(0.19), static_cast<std::uint8_t>(s * 17));
 
-    // Vertical line gratings with periods of 2, 3, 5 and 10 pixels. The
-    // periods keep clear of the stop tone: at 1808 dots and 60, 90 or 120
-    // lines per minute none of them alternates between 400 and 500 Hz,
-    // which a receiver would take for the end of the picture.
-    static constexpr int kPeriods[4] = {2, 3, 5, 10};
+    // Fine vertical lines, 1 to 4 dots wide, 12 to 32 dots apart. Closer
+    // repeats would alternate near 400 to 500 Hz at some line rate, or every
+    // other repeat would: the stop tone to a receiver, ending the picture.
+    static constexpr int kWidths[4] = {1, 2, 3, 4};
+    static constexpr int kPeriods[4] = {12, 16, 24, 32};
     for (int q = 0; q < 4; ++q) {
         int period = kPeriods[q], qx0 = x0 + q * w / 4, qx1 = x0 + (q + 1) * w / 4 - b;
         for (int x = qx0; x < qx1; ++x)
-            if ((x - qx0) % period < period / 2)
+            if ((x - qx0) % period < kWidths[q])
                 c.box(x, band(0.20), x + 1, band(0.37), kBlack);
     }
 
@@ -93,9 +93,9 @@ GreyImage MakeTestChart(int width, int height)
               bottom - static_cast<int>(t * (bottom - top)) + thick, 96);
     }
 
-    // A checkerboard on the right. Cells of 2 to 4 dots would alternate at
-    // about 450 Hz at some line rate: the stop tone to a receiver.
-    int cell = std::max(5, (bottom - top) / 8);
+    // A checkerboard on the right. Cells of 2 to 5 dots would alternate near
+    // 450 Hz at some line rate: the stop tone to a receiver.
+    int cell = std::max(6, (bottom - top) / 8);
     for (int y = top; y < bottom; ++y)
         for (int x = mx1 + b; x < x1; ++x)
             if (((x - mx1) / cell + (y - top) / cell) % 2 == 0)
