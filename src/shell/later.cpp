@@ -18,7 +18,7 @@ bool SetupPrinterFor(WINDATA*)
     return false;
 }
 
-MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
+MResult LaterCommand(WINDATA*, std::uint32_t cmd)
 {
     switch (cmd) {
     case CMD_CREATE_VIEW: {
@@ -46,6 +46,6 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
     case CMD_GENERAL_HELP:
     case CMD_HELP_CONTENTS:
     case CMD_PRODUCT_INFO: return 0;
-    default: (void)pvw; return 0;
+    default: return 0;
     }
 }
