@@ -3,6 +3,7 @@
 // give the chart back straight and recognisable.
 #include <iostream>
 
+#include "correlation.h"
 #include "demod_fixture.h"
 #include "modulator/wefax.h"
 
@@ -13,62 +14,28 @@ using namespace demodtest;
 constexpr int kWidth = 1808; // IOC 576
 constexpr int kChartRows = 200;
 
-// Brightness of received row r (0 = first line received) and column c.
-struct Picture {
-    const platform::Bitmap* bm;
-    int top;
-    double at(int r, int c) const { return 63 - bm->pixel(c, top - r); }
-};
-
-// Normalised cross-correlation of chart rows [r0, r1) with the received
-// picture moved down by dv rows and right by dh columns, on every step-th
-// row and column.
-double Ncc(const modulator::GreyImage& chart, const Picture& got, int r0, int r1, int dv, int dh, int step = 1)
+// The chart and the received picture as brightness planes, top row first;
+// the received plane takes the phasing lines before the picture too.
+Plane ChartPlane(const modulator::GreyImage& chart)
 {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
-    for (int r = r0; r < r1; r += step)
-        for (int c = 64; c < kWidth - 64; c += step) {
-            const double a = chart.pixels[static_cast<std::size_t>(r) * kWidth + c];
-            const double b = got.at(r + dv, c + dh);
-            sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b, n += 1;
-        }
-    const double cov = sab - sa * sb / n, va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
+    return Plane{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
 }
 
-struct Fit {
-    int dv = 0, dh = 0;
-    double ncc = -1;
-};
-
-// Best shift for a band of chart rows, the vertical one searched over the
-// phasing lines that precede the picture: coarse on a grid, then exact
-// around the coarse best.
-Fit BestFit(const modulator::GreyImage& chart, const Picture& got, int r0, int r1, int dvFrom, int dvTo)
+Plane ReceivedPlane(const platform::Bitmap& bm, int top, int rows)
 {
-    Fit coarse;
-    for (int dv = dvFrom; dv <= dvTo; ++dv)
-        for (int dh = -60; dh <= 60; ++dh) {
-            const double v = Ncc(chart, got, r0, r1, dv, dh, 4);
-            if (v > coarse.ncc)
-                coarse = {dv, dh, v};
-        }
-    Fit best;
-    for (int dv = std::max(dvFrom, coarse.dv - 1); dv <= std::min(dvTo, coarse.dv + 1); ++dv)
-        for (int dh = coarse.dh - 2; dh <= coarse.dh + 2; ++dh) {
-            const double v = Ncc(chart, got, r0, r1, dv, dh);
-            if (v > best.ncc)
-                best = {dv, dh, v};
-        }
-    return best;
+    Plane p{bm.width(), rows, std::vector<float>(static_cast<std::size_t>(bm.width()) * rows)};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < bm.width(); ++c)
+            p.v[static_cast<std::size_t>(r) * bm.width() + c] = static_cast<float>(63 - bm.pixel(c, top - r));
+    return p;
 }
 
 struct RoundTrip : DemodFixture {
     std::size_t pictureStarts = 0, pictureEnds = 0, nextPictures = 0;
 
-    // Sends the chart and receives it; returns the fit of the whole picture and
-    // the slant in pixels per 100 lines between its top and bottom bands.
-    std::pair<Fit, double> Run(unsigned rate, unsigned bits, unsigned lpm, double ppm)
+    // Sends the chart and receives it; returns the best match of the whole
+    // picture and its slant in pixels per 100 lines.
+    std::pair<Match, double> Run(unsigned rate, unsigned bits, unsigned lpm, double ppm)
     {
         Setup({.rate = rate, .bits = bits, .lpm = lpm, .pels = kWidth, .colours = 64});
         poster.onPost = [this](const Posted& p) {
@@ -92,11 +59,10 @@ struct RoundTrip : DemodFixture {
         EXPECT_FALSE(bytes.empty());
         ProcessSoundBytes(bytes.data(), bytes.size(), bits, w.get(), poster);
 
-        const Picture got{bitmap.get(), w->usMaxlines};
-        const Fit whole = BestFit(chart, got, 0, kChartRows, 0, params.phasingLines);
-        const Fit topBand = BestFit(chart, got, 0, 40, whole.dv, whole.dv);
-        const Fit bottomBand = BestFit(chart, got, kChartRows - 40, kChartRows, whole.dv, whole.dv);
-        return {whole, (bottomBand.dh - topBand.dh) * 100.0 / (kChartRows - 40)};
+        const Plane sent = ChartPlane(chart);
+        const Plane got = ReceivedPlane(*bitmap, w->usMaxlines, kChartRows + params.phasingLines + 4);
+        const Match whole = BestShiftCorrelation(sent, got, params.phasingLines + 4);
+        return {whole, SlantPer100Rows(sent, got, whole.dy)};
     }
 };
 
@@ -118,10 +84,10 @@ TEST_F(RoundTrip, ChartComesBackAtEveryRateWidthAndLineRate)
         // At 11025/s a white half-cycle is 2.4 samples and reads up to 2 units high.
         EXPECT_NEAR(x->sWhiteFreq, 115, 2);
         EXPECT_NEAR(x->sBlackFreq, 75, 1);
-        EXPECT_GE(fit.ncc, 0.88) << "dv " << fit.dv << " dh " << fit.dh;
+        EXPECT_GE(fit.ncc, 0.88) << "dy " << fit.dy << " dx " << fit.dx;
         EXPECT_LE(std::abs(slant), 1.0) << "pixels per 100 lines";
         std::cout << r.rate << "/s " << r.bits << " bit " << r.lpm << " lpm: white " << x->sWhiteFreq << " black "
-                  << x->sBlackFreq << " ncc " << fit.ncc << " shift " << fit.dv << "," << fit.dh << " slant " << slant
+                  << x->sBlackFreq << " ncc " << fit.ncc << " shift " << fit.dy << "," << fit.dx << " slant " << slant
                   << "\n";
     }
 }
