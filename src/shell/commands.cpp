@@ -1,9 +1,7 @@
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <ctime>
 
-#include "picture/bmpinfo.h"
 #include "picture/picturename.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"

@@ -1,6 +1,3 @@
-#include <QFileDialog>
-#include <QImage>
-
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"

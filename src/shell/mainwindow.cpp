@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QEvent>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/desktop.h"
 #include "platform/messaging.h"
@@ -98,14 +97,10 @@ void ReleasePicture(WINDATA* pvw)
 MResult OnClose(Hwnd hwnd, WINDATA* pvw)
 {
     Frame* frame = frameOf(hwnd);
-    if (pvw->po) {
-        // The slide show's record belongs to the viewing windows.
-        pvw->po = nullptr;
-    }
+    pvw->po = nullptr; // no slide show outlives its window
     if (pvw == pwsave) {
-        if (chdir(gProgPath) != 0) {
-            // The settings are written by path, so the directory only matters for relative names.
-        }
+        // The settings are written by their full path, so the current
+        // directory needs no change here.
         ApplyMonitor(false, pvw);
         CloseAudioDevice();
         post(pvw->hwndProcess, WM_QUIT);

@@ -86,8 +86,7 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     CurrentSession().fileInput = true;
     if (config.kind == audio::InputKind::File) {
         struct stat st {};
-        const std::uint64_t bytes =
-            std::uint64_t{1} * static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
+        const std::uint64_t bytes = static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
         const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
         recordingStart =
             (::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr)) - static_cast<std::time_t>(seconds);
