@@ -9,8 +9,8 @@
 #include "modulator/wefax.h"
 #include "reception/demodulator.h"
 #include "reception/timing.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
     bool post(platform::Hwnd, std::uint32_t msg, platform::MParam, platform::MParam) override
     {
         if (msg == WM_NEXT_PICTURE)
-            px->flag = 3;
+            px->flag = kPhasingWaitWhite;
         return true;
     }
 };
@@ -80,7 +80,7 @@ struct Receiver {
         CalcSkewVars(&w);
         ResetReceptionFirstHalf(&w);
         initfaxvars(&w);
-        x->flag = 1;
+        x->flag = kStartSearchEntry;
     }
 };
 

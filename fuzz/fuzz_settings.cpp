@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/profile.h"
-#include "shell/savdata.h"
+#include "records/savdata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/bmpinfo.h"
+#include "records/bmpinfo.h"
 #include "platform/bitmap.h"
-#include "shell/savdata.h"
+#include "records/savdata.h"
 
 constexpr std::uint16_t kBmpType = 0x4D42; // "BM"
 constexpr std::uint32_t kBmpHeaderBytes = 78;

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // Reads szShowPath/pszFileName into the window: a bitmap cx wide and
 // 2 cy + 1 high with the picture in rows 1..cy, usLinepels, usMaxlines,

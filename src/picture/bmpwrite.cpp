@@ -14,8 +14,8 @@
 #include "picture/bmpformat.h"
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <string>
 
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // Writes the area base..max of bm as a PNG at path; returns 0 or an errno.
 // The application installs it; "Save as" to a name ending in ".png" uses it.

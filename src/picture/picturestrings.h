@@ -1,7 +1,7 @@
 // The picture files' messages: ids and texts of the program's string table.
 #pragma once
 
-#include "shell/strings.h"
+#include "records/strings.h"
 
 // The message-box style every picture message uses: OK button, error icon.
 constexpr std::uint16_t kErrorBoxStyle = 0x40;

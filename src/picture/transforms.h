@@ -4,7 +4,7 @@
 // They report no failure: a window without a picture is left alone.
 #pragma once
 
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // The pixel at (x, y), rcnt <= y <= usMaxlines, takes the value of the pixel
 // at (W - 1 - x, rcnt + usMaxlines - y); the picture area and view turn too.

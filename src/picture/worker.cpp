@@ -7,9 +7,9 @@
 
 #include "picture/bmpwrite.h"
 #include "picture/transforms.h"
-#include "reception/faxdata.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/faxdata.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 struct WorkerHooks {
     // PrintFax for the window, run on the worker thread. None: nothing printed.

@@ -4,18 +4,18 @@
 #include <cstdint>
 
 #include "platform/messaging.h"
-#include "reception/faxdata.h"
-#include "shell/windata.h"
+#include "records/faxdata.h"
+#include "records/windata.h"
 
 // Moves the state word from `from` to `to` unless the window thread has set
 // another state meanwhile: a command always wins.
-inline bool AdvanceState(FAXDATA& x, std::int32_t from, std::int32_t to)
+inline bool AdvanceState(FAXDATA& x, DemodState from, DemodState to)
 {
     return x.flag.compare_exchange_strong(from, to, std::memory_order_relaxed);
 }
 
 // States 1 and 2: the start-tone window.
-void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);
+void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state);
 // State 7 entry: restarts the stop-tone window and moves on to 8.
 bool EnterStopWatch(FAXDATA& x);
 // State 8: closes a stop-tone window when it is full; true when the stop
@@ -24,7 +24,7 @@ bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster
 
 // States 3 to 6: the phasing search; true when the picture has just started
 // (the state is then 7).
-bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);
+bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state);
 
 // States 9 and the tail of 8: packs cShade into the line and ends the line.
-void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state);
+void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "reception/demodsteps.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 
 namespace {
 
@@ -93,28 +93,28 @@ void SampleFreq(WINDATA* pvw, platform::Poster& post)
 {
     FAXDATA& x = *px;
     const SAVDATA& s = *ps;
-    std::int32_t state = x.flag.load(std::memory_order_relaxed);
+    DemodState state = x.flag.load(std::memory_order_relaxed);
     switch (state) {
-    case 1:
-    case 2: StartToneWindow(x, s, pvw, post, state); return;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
+    case kStartSearchEntry:
+    case kStartSearch: StartToneWindow(x, s, pvw, post, state); return;
+    case kPhasingWaitWhite:
+    case kPhasingWhite:
+    case kPhasingBlack:
+    case kPhasingWaitLineStart:
         if (!PhasingStep(x, s, pvw, post, state))
             return;
         [[fallthrough]];
-    case 7:
+    case kPictureEntry:
         if (!EnterStopWatch(x))
             return;
         [[fallthrough]];
-    case 8:
+    case kPictureStopWatch:
         if (StopToneWindow(x, s, pvw, post))
             return;
-        state = 8;
+        state = kPictureStopWatch;
         [[fallthrough]];
-    case 9: OutputPixel(x, s, pvw, post, state); return;
-    default: return; // 10 waits for the window thread; anything else is idle
+    case kPicture: OutputPixel(x, s, pvw, post, state); return;
+    default: return; // kStartToneHeard waits for the window thread; anything else is idle
     }
 }
 

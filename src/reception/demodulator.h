@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // The one entry of samples into the demodulator: values as read from the
 // card (8-bit 0..255, 16-bit signed), converted to double. An input filter

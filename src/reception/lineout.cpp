@@ -6,7 +6,7 @@
 
 #include "reception/demodsteps.h"
 #include "reception/timing.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using platform::makeLong;
 
@@ -91,7 +91,7 @@ int LineCorrection(FAXDATA& x, const SAVDATA& s)
     return adjust;
 }
 
-void EndLine(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state,
+void EndLine(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
              std::uint16_t realign)
 {
     platform::Bitmap* hbm = pvw->hbm;
@@ -114,7 +114,7 @@ void EndLine(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
     x.intScount += LineCorrection(x, s);
 
     pvw->rcnt -= 1;
-    if (pvw->rcnt <= 1 && AdvanceState(x, state, 1)) {
+    if (pvw->rcnt <= 1 && AdvanceState(x, state, kStartSearchEntry)) {
         pvw->fPicyUnfolding.store(0);
         post.post(pvw->hwndMain, platform::WM_COMMAND, CMD_PICTURE_END, 0);
     }
@@ -122,7 +122,7 @@ void EndLine(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
 
 } // namespace
 
-void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state)
+void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state)
 {
     const unsigned bits = pvw->cBitCount;
     const auto b = static_cast<std::size_t>(bits) * static_cast<std::uint32_t>(pvw->ccnt);

@@ -7,7 +7,7 @@
 #include "picture/picturename.h"
 #include "reception/demodsteps.h"
 #include "reception/demodulator.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 namespace {
 
@@ -68,41 +68,41 @@ void StartPicture(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& 
 
 } // namespace
 
-bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state)
+bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state)
 {
     switch (state) {
-    case 3: // wait for white
-        if (ThreeWhite(x) && AdvanceState(x, 3, 4)) {
+    case kPhasingWaitWhite:
+        if (ThreeWhite(x) && AdvanceState(x, kPhasingWaitWhite, kPhasingWhite)) {
             x.intTally = 0;
             ClearTrack(x);
         }
         return false;
-    case 4: // white segment
+    case kPhasingWhite:
         if (!ThreeBlack(x)) {
             CountTrack(x);
         } else if (x.intTally > kMinWhiteSamples) {
-            if (AdvanceState(x, 4, 5)) {
+            if (AdvanceState(x, kPhasingWhite, kPhasingBlack)) {
                 FullestBin(x, true, x.sWhiteFreq);
                 x.intTally = 0;
                 ClearTrack(x);
             }
         } else {
-            AdvanceState(x, 4, 3);
+            AdvanceState(x, kPhasingWhite, kPhasingWaitWhite);
         }
         return false;
-    case 5: // black segment, longer than half a line
+    case kPhasingBlack: // longer than half a line
         if (!ThreeWhite(x)) {
             CountTrack(x);
         } else if (x.intTally > s.usHalfline) {
-            if (AdvanceState(x, 5, 6))
+            if (AdvanceState(x, kPhasingBlack, kPhasingWaitLineStart))
                 FullestBin(x, false, x.sBlackFreq);
-        } else if (AdvanceState(x, 5, 4)) {
+        } else if (AdvanceState(x, kPhasingBlack, kPhasingWhite)) {
             x.intTally = 0;
             ClearTrack(x);
         }
         return false;
-    case 6: // the next turn to black starts the line
-        if (!ThreeBlack(x) || !AdvanceState(x, 6, 7))
+    case kPhasingWaitLineStart: // the next turn to black starts the line
+        if (!ThreeBlack(x) || !AdvanceState(x, kPhasingWaitLineStart, kPictureEntry))
             return false;
         StartPicture(x, s, pvw, post);
         return true;

@@ -3,7 +3,7 @@
 // (0) or lets it run into the exit (41).
 #pragma once
 
-#include "reception/faxdata.h"
+#include "records/faxdata.h"
 
 // Builds the 42 instructions in px->aplayList.
 void BuildPlaylist(FAXDATA& x);

@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "reception/demodulator.h"
-#include "reception/faxdata.h"
+#include "records/faxdata.h"
 #include "reception/timing.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 using namespace platform;
 
@@ -55,7 +55,7 @@ bool gateOpen = false;
 void WaitForTheWindow()
 {
     std::unique_lock lock(gateMutex);
-    gateChanged.wait(lock, [] { return gateOpen || px->flag != 10; });
+    gateChanged.wait(lock, [] { return gateOpen || px->flag != kStartToneHeard; });
 }
 
 void AlignmentRequest(WINDATA* pvw, std::uint16_t column)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // What the thread asks of the window layer: repaint a client rectangle of the
 // main window (right and top exclusive) and the spectrum window; and of the

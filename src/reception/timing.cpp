@@ -4,13 +4,7 @@
 #include <cstring>
 
 #include "platform/bitmap.h"
-#include "shell/globals.h"
-
-std::mutex& ReceptionExclusion()
-{
-    static std::mutex m;
-    return m;
-}
+#include "records/globals.h"
 
 void CalcSkewVars(WINDATA* /*pvw*/)
 {
@@ -77,7 +71,7 @@ void ResetReceptionFirstHalf(WINDATA* pvw)
     x.dRatio = pvw->usColour * 20.0 / 800.0;
     x.dSubtr = (pvw->usColour / 2) + s.sCentreFreq * x.dRatio;
     x.dFcnt = 0.0;
-    x.flag = 9;
+    x.flag = kPicture;
     if (s.usSampleBits == 16) {
         x.dHalfAmp = 32768.0;
         x.dZeroCentre = 0.0;

@@ -2,9 +2,9 @@
 // reception record for a new picture.
 #pragma once
 
-#include "reception/faxdata.h"
-#include "shell/savdata.h"
-#include "shell/windata.h"
+#include "records/faxdata.h"
+#include "records/savdata.h"
+#include "records/windata.h"
 
 // Derives usSampline, usSamppel, the drift correction and the pixel counters
 // from the settings' rate, line rate, dots per line and skew.

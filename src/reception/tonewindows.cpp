@@ -1,24 +1,24 @@
 // Start and stop tone windows: the periods counted by the half-cycle step are
 // judged once a window of more than usHalfline samples is full, at a pixel end.
 #include "reception/demodsteps.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using platform::makeLong;
 
-void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, std::int32_t state)
+void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state)
 {
-    if (state == 1) {
+    if (state == kStartSearchEntry) {
         x.intStartCnt = 0;
         x.intSampleCnt = 0;
-        if (!AdvanceState(x, 1, 2))
+        if (!AdvanceState(x, kStartSearchEntry, kStartSearch))
             return;
     }
     if (x.intSampleCnt <= s.usHalfline)
         return;
     x.intSampleCnt = 0;
     // More than 30 % of the periods a clean 300 Hz tone gives.
-    if (x.intStartCnt > x.usStartNum && AdvanceState(x, 2, 10)) {
-        // State 10 writes nothing until the window thread sets 3.
+    if (x.intStartCnt > x.usStartNum && AdvanceState(x, kStartSearch, kStartToneHeard)) {
+        // Nothing is written until the window thread asks for phasing.
         pvw->fStartSig.store(1);
         post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
     }
@@ -30,7 +30,7 @@ bool EnterStopWatch(FAXDATA& x)
 {
     x.intStopCnt = 0;
     x.intSampleCnt = 0;
-    return AdvanceState(x, 7, 8);
+    return AdvanceState(x, kPictureEntry, kPictureStopWatch);
 }
 
 bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
@@ -39,7 +39,7 @@ bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster
         return false;
     x.intSampleCnt = 0;
     bool ended = false;
-    if (x.intStopCnt > x.usStopNum && AdvanceState(x, 8, 1)) {
+    if (x.intStopCnt > x.usStopNum && AdvanceState(x, kPictureStopWatch, kStartSearchEntry)) {
         pvw->fPicyUnfolding.store(0);
         post.post(pvw->hwndMain, platform::WM_COMMAND, CMD_PICTURE_END, 0);
         // An alignment still waiting for its column is handed over now.

@@ -9,9 +9,9 @@
 #include "reception/playlist.h"
 #include "reception/timing.h"
 #include "shell/commands_later.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -54,7 +54,7 @@ void NamePicture(WINDATA* pvw)
     std::snprintf(pvw->szLongFName, sizeof pvw->szLongFName, "%s", pvw->szFName);
 }
 
-void StartRecording(WINDATA* pvw, std::int32_t state)
+void StartRecording(WINDATA* pvw, DemodState state)
 {
     px->flag = state;
     pvw->fFit_Win = 0;
@@ -67,7 +67,7 @@ void StartRecording(WINDATA* pvw, std::int32_t state)
 
 void StartNow(WINDATA* pvw)
 {
-    StartRecording(pvw, 9);
+    StartRecording(pvw, kPicture);
     NamePicture(pvw);
     post(pvw->hwndMain, WM_SHOW_FILENAME);
     post(pvw->hwndMain, WM_PICTURE_START);
@@ -81,7 +81,7 @@ void StartNow(WINDATA* pvw)
 
 void StartOnSync(WINDATA* pvw)
 {
-    StartRecording(pvw, 1);
+    StartRecording(pvw, kStartSearchEntry);
     StartRecordingThread(pvw);
     Enable(pvw, {CMD_STOP});
     if (!pvw->fAuto)
@@ -92,7 +92,7 @@ void ToggleAuto(WINDATA* pvw)
 {
     if (pvw->fAuto) {
         pvw->fAuto = 0;
-        px->flag = 9;
+        px->flag = kPicture;
         if (!pvw->fRecording) {
             Enable(pvw, {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS});
             Disable(pvw, {CMD_STOP});
@@ -105,7 +105,7 @@ void ToggleAuto(WINDATA* pvw)
         if (!pvw->fRecording)
             post(pvw->hwndMain, WM_COMMAND, CMD_START_SYNC, 0);
         else
-            px->flag = 7;
+            px->flag = kPictureEntry;
         Check(pvw, CMD_AUTO, true);
     }
 }

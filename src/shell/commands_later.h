@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // Save as: the file dialog on the window thread, then the writer.
 void SaveAs(WINDATA* pvw);

@@ -6,10 +6,10 @@
 
 #include "platform/messaging.h"
 #include "platform/window.h"
-#include "reception/faxdata.h"
-#include "shell/globals.h"
+#include "records/faxdata.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using namespace platform;
 

@@ -2,10 +2,10 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "shell/commands_later.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using namespace platform;
 

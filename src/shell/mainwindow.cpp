@@ -10,9 +10,9 @@
 #include "platform/window.h"
 #include "reception/soundthread.h"
 #include "reception/timing.h"
-#include "shell/errorbox.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/errorbox.h"
+#include "records/globals.h"
+#include "records/messages.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -48,7 +48,7 @@ void OnCreate(Hwnd hwnd)
         px->dSample_1 = px->dSample_2 = 0.0;
         px->intTally = 0;
         px->dFcnt = 0.0;
-        px->flag = 9;
+        px->flag = kPicture;
         px->fPositive = 1;
         px->pszBuffer = nullptr;
         if (gProgPath[0] == '\0') {
@@ -196,7 +196,7 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
         }
         return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
-    case WM_AWAIT_PHASING: px->flag = 3; return 0;
+    case WM_AWAIT_PHASING: px->flag = kPhasingWaitWhite; return 0;
     case WM_PICTURE_START:
         Beep(1800, 125);
         pvw->fPicyStarted = 1;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 using platform::Hwnd;
 using platform::MParam;

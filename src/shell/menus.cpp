@@ -1,6 +1,6 @@
 #include "shell/menus.h"
 
-#include "shell/messages.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "reception/timing.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using namespace platform;
 
@@ -54,10 +54,10 @@ void NewPicture(WINDATA* pvw)
         // A start tone already heard keeps the demodulator idle (state 10)
         // until the window starts the phasing search: a buffer decoded as
         // picture in between would spoil the next picture's first row.
-        const bool waitingForPhasing = px->flag == 10;
+        const bool waitingForPhasing = px->flag == kStartToneHeard;
         ResetReceptionFirstHalf(pvw);
         if (waitingForPhasing)
-            px->flag = 10;
+            px->flag = kStartToneHeard;
     }
     pvw->usLinepels = ps->usLinepels;
     pvw->usMaxlines = ps->usMaxlines;

@@ -9,7 +9,7 @@
 #include "korvanel_paths.h"
 #include "picture/picturename.h"
 #include "platform/audio/input.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/session.h"
 
 namespace {

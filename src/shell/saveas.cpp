@@ -5,9 +5,9 @@
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
-#include "reception/faxdata.h"
+#include "records/faxdata.h"
 #include "shell/commands_later.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 
 using namespace platform;
 

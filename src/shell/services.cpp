@@ -9,10 +9,10 @@
 #include "platform/audio/playback.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
-#include "reception/capture.h"
+#include "shell/capture.h"
 #include "reception/soundthread.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 #include "shell/runinput.h"
 #include "shell/session.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // Tones and sounds: silent where there is no playback device.
 void Beep(int hz, int ms);

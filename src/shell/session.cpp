@@ -1,9 +1,9 @@
 #include "shell/session.h"
 
 #include "platform/messaging.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 using namespace platform;
 

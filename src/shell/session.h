@@ -2,7 +2,7 @@
 // command line that the window procedures act on.
 #pragma once
 
-#include "shell/windata.h"
+#include "records/windata.h"
 
 struct Session {
     bool exitAtEnd = false;     // close when the input ends and the last picture is saved

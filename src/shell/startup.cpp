@@ -18,7 +18,7 @@
 #include "platform/profile.h"
 #include "platform/signals.h"
 #include "platform/window.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/options.h"
@@ -132,7 +132,7 @@ int KorvanelMain(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::puts("KORVANEL 1.1");
+        std::puts("KORVANEL " KORVANEL_VERSION);
         return 0;
     }
     // Without a display the program still runs, offscreen.

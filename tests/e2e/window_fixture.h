@@ -12,10 +12,10 @@
 #include "platform/audio/input.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 #include "shell/session.h"
 
 class MainWindowTest : public ::testing::Test {

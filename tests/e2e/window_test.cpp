@@ -16,7 +16,7 @@ TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
         {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_UNDO_CROPS, CMD_STOP, CMD_DELETE, MENU_SHOW},
         "New");
     command(CMD_START_SYNC);
-    EXPECT_EQ(px->flag, 1);
+    EXPECT_EQ(px->flag, kStartSearchEntry);
     EXPECT_TRUE(fRecording);
     expectMenu({CMD_STOP}, {CMD_START_SYNC, CMD_START_NOW, CMD_NEW, MENU_OPTIONS, CMD_OPEN}, "Start on sync");
     // Stop while waiting for a start tone: the recording ends and a New follows.
@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, AutoSyncAndSaveOnWhileIdleOffWhileRecording)
     command(CMD_AUTO);
     EXPECT_TRUE(menu().isChecked(CMD_AUTO));
     EXPECT_TRUE(fRecording);
-    EXPECT_EQ(px->flag, 1);
+    EXPECT_EQ(px->flag, kStartSearchEntry);
     expectMenu({CMD_STOP},
                {CMD_START_SYNC, CMD_START_NOW, CMD_NEW, MENU_OPTIONS, CMD_SAVE, CMD_SAVE_AS, CMD_PRINT,
                 CMD_INITIAL_PARAMETERS, CMD_OPEN},
@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, AutoSyncAndSaveOnWhileIdleOffWhileRecording)
     command(CMD_AUTO);
     EXPECT_FALSE(menu().isChecked(CMD_AUTO));
     EXPECT_TRUE(fRecording) << "the recording goes on";
-    EXPECT_EQ(px->flag, 9) << "stop tone no longer watched";
+    EXPECT_EQ(px->flag, kPicture) << "stop tone no longer watched";
     EXPECT_TRUE(menu().isEnabled(CMD_STOP));
     command(CMD_STOP);
 }

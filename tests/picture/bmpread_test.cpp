@@ -10,8 +10,8 @@
 #include "picture/bmpwrite.h"
 #include "picture/picturestrings.h"
 #include "picture_fixtures.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

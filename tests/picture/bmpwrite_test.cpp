@@ -15,8 +15,8 @@
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
 #include "picture_fixtures.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "picture/bmpformat.h"
 #include "platform/messaging.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 namespace picture_test {
 

@@ -7,8 +7,8 @@
 #include "picture/picturestrings.h"
 #include "picture/worker.h"
 #include "picture_fixtures.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -33,6 +33,27 @@ TEST(AlsaErrors, TextsAreTheDevicesOwnAndEmptyWhenUnknown)
     EXPECT_EQ(audioErrorText(kInputErrorCode), "fax.wav: The recording is truncated");
 }
 
+TEST(AlsaCapture, RecordsOnlyAtTheRateAndWidthAsked)
+{
+    EXPECT_EQ(captureDeviceName("hw:1"), "plughw:1");
+    EXPECT_EQ(captureDeviceName("hw:CARD=USB,DEV=0"), "plughw:CARD=USB,DEV=0");
+    EXPECT_EQ(captureDeviceName("default"), "default");
+    EXPECT_EQ(captureDeviceName("plughw:1"), "plughw:1");
+
+    const struct {
+        AudioFormat asked;
+        unsigned rate;
+        bool format;
+        const char* text;
+    } rows[] = {
+        {{22050, 16}, 22050, true, ""},
+        {{22050, 16}, 48000, true, "The sound card records at 48000 samples per second, not 22050"},
+        {{44100, 8}, 44100, false, "The sound card cannot record 8-bit samples"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(formatMismatch(r.asked, r.rate, r.format), r.text);
+}
+
 TEST(AlsaCapture, MissingDeviceGivesItsErrorCode)
 {
     int code = 0;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/messaging.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 
 namespace alsatest {
 

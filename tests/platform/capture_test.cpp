@@ -9,14 +9,20 @@
 #include "platform/audio/input.h"
 #include "platform/audio/playback.h"
 #include "platform/audio/wavfile.h"
-#include "reception/capture.h"
+#include "shell/capture.h"
 #include "reception/playlist.h"
-#include "shell/messages.h"
+#include "records/messages.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::audio;
+
+// Before main: ALSA reads its configuration at the first call.
+const bool configured = [] {
+    alsatest::useTestAlsaConfig();
+    return true;
+}();
 using alsatest::Program;
 
 constexpr MParam kCaptionAdapter = 1, kCaptionAmplifier = 5;

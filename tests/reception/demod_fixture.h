@@ -15,8 +15,8 @@
 #include "platform/messaging.h"
 #include "reception/demodulator.h"
 #include "reception/timing.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace demodtest {
 

@@ -57,13 +57,13 @@ TEST_F(LineOutTest, FullPictureEndsAfterRowTwo)
     Setup({.pels = 8, .maxlines = 2000});
     w->fPicyUnfolding = 1;
     int lines = 0;
-    while (x->flag == 9 && lines < 3000) {
+    while (x->flag == kPicture && lines < 3000) {
         for (int c = 0; c < 8; ++c)
             Pixel(static_cast<std::uint8_t>(w->rcnt & 0xFF));
         ++lines;
     }
     EXPECT_EQ(lines, 1999);
-    EXPECT_EQ(x->flag, 1);
+    EXPECT_EQ(x->flag, kStartSearchEntry);
     EXPECT_EQ(w->fPicyUnfolding.load(), 0u);
     EXPECT_EQ(poster.posted, (std::vector<Posted>{{kMain, platform::WM_COMMAND, CMD_PICTURE_END, 0}}));
     EXPECT_EQ(bitmap->pixel(7, 2000), 2000 & 0xFF);

@@ -12,7 +12,7 @@ using platform::makeLong;
 constexpr std::uint8_t kThreeWhite = 0, kThreeBlack = 7;
 
 struct PhasingTest : DemodFixture {
-    void Step(std::int32_t state, std::uint8_t borw, std::int32_t tally)
+    void Step(DemodState state, std::uint8_t borw, std::int32_t tally)
     {
         x->flag = state;
         x->cBorW = borw;
@@ -25,16 +25,19 @@ TEST_F(PhasingTest, SegmentLengths)
 {
     // usHalfline is 5512 at 22050 samples per second and 120 lines per minute.
     const struct {
-        std::int32_t state;
+        DemodState state;
         std::uint8_t borw;
         std::int32_t tally;
-        std::int32_t next;
+        DemodState next;
         bool cleared;
     } rows[] = {
-        {3, kThreeBlack, 0, 3, false},    {3, kThreeWhite, 0, 4, true},
-        {4, kThreeBlack, 200, 3, false},                                   // 200 samples of white are too few
-        {4, kThreeBlack, 201, 5, true},   {5, kThreeWhite, 5512, 4, true}, // black of exactly usHalfline
-        {5, kThreeWhite, 5513, 6, false}, {6, kThreeWhite, 0, 6, false},
+        {kPhasingWaitWhite, kThreeBlack, 0, kPhasingWaitWhite, false},
+        {kPhasingWaitWhite, kThreeWhite, 0, kPhasingWhite, true},
+        {kPhasingWhite, kThreeBlack, 200, kPhasingWaitWhite, false}, // 200 samples of white are too few
+        {kPhasingWhite, kThreeBlack, 201, kPhasingBlack, true},
+        {kPhasingBlack, kThreeWhite, 5512, kPhasingWhite, true}, // black of exactly usHalfline
+        {kPhasingBlack, kThreeWhite, 5513, kPhasingWaitLineStart, false},
+        {kPhasingWaitLineStart, kThreeWhite, 0, kPhasingWaitLineStart, false},
     };
     for (const auto& r : rows) {
         std::fill(std::begin(x->aintTrackPulse), std::end(x->aintTrackPulse), 3);
@@ -50,16 +53,16 @@ TEST_F(PhasingTest, SegmentLengths)
 TEST_F(PhasingTest, HistogramTiesAndEmptyHistograms)
 {
     const struct {
-        std::int32_t state;
+        DemodState state;
         std::uint8_t borw;
         std::int32_t tally;
         std::vector<std::pair<int, int>> bins; // bin, count
         std::int16_t white, black;             // expected, starting from 50 and 60
     } rows[] = {
-        {4, kThreeBlack, 201, {{100, 4}, {110, 4}, {90, 2}}, 100, 60}, // white: the lower bin wins a tie
-        {5, kThreeWhite, 5513, {{70, 4}, {80, 4}, {90, 2}}, 50, 80},   // black: the higher bin wins
-        {4, kThreeBlack, 201, {}, 50, 60},                             // empty: unchanged
-        {5, kThreeWhite, 5513, {}, 50, 60},
+        {kPhasingWhite, kThreeBlack, 201, {{100, 4}, {110, 4}, {90, 2}}, 100, 60}, // white: the lower bin wins a tie
+        {kPhasingBlack, kThreeWhite, 5513, {{70, 4}, {80, 4}, {90, 2}}, 50, 80},   // black: the higher bin wins
+        {kPhasingWhite, kThreeBlack, 201, {}, 50, 60},                             // empty: unchanged
+        {kPhasingBlack, kThreeWhite, 5513, {}, 50, 60},
     };
     for (const auto& r : rows) {
         std::fill(std::begin(x->aintTrackPulse), std::end(x->aintTrackPulse), 0);
@@ -78,7 +81,7 @@ TEST_F(PhasingTest, HistogramTakesOnlyBinsOneTo198)
     const std::int16_t freqs[] = {0, 1, 115, 198, 199, 250, -5};
     for (std::int16_t f : freqs) {
         x->sScaleFreq = f;
-        Step(4, kThreeWhite, 0);
+        Step(kPhasingWhite, kThreeWhite, 0);
     }
     int total = 0;
     for (int v : x->aintTrackPulse)
@@ -98,7 +101,7 @@ TEST_F(PhasingTest, PictureStartNamesThePictureAndCorrectsTheCentre)
     x->sWhiteFreq = 115;
     x->sBlackFreq = 74;
     x->cShade = 200;
-    Step(6, kThreeBlack, 0);
+    Step(kPhasingWaitLineStart, kThreeBlack, 0);
     const std::vector<Posted> expected = {
         {kInfo, WM_CENTRE_STEP, makeLong(65535, 0), 0}, // (74 + 115) / 2 - 95 = -1
         {kMain, WM_SHOW_FILENAME, 0, 0},
@@ -108,7 +111,7 @@ TEST_F(PhasingTest, PictureStartNamesThePictureAndCorrectsTheCentre)
     EXPECT_STREQ(w->szFName, "FAX on 1995-06-29 at 14-05.BMP");
     EXPECT_STREQ(w->szLongFName, w->szFName);
     // Straight on through states 7 and 8: the first pixel is column 2 of the top row.
-    EXPECT_EQ(x->flag, 8);
+    EXPECT_EQ(x->flag, kPictureStopWatch);
     EXPECT_EQ(w->ccnt, 3);
     EXPECT_EQ(w->rcnt, 2000);
     EXPECT_EQ(x->pszBuffer[2], 200);
@@ -124,7 +127,7 @@ TEST_F(PhasingTest, NoCentreStepWithoutTrackingOrSpectrumWindow)
         poster.posted.clear();
         s->fTrackCentre = r.track;
         w->hwndInfo = r.info;
-        Step(6, kThreeBlack, 0);
+        Step(kPhasingWaitLineStart, kThreeBlack, 0);
         EXPECT_EQ(poster.count(WM_CENTRE_STEP), 0u);
         EXPECT_EQ(poster.count(WM_PICTURE_START), 1u);
     }
@@ -135,12 +138,15 @@ TEST_F(PhasingTest, TallyCapLetsAVeryLongHalfLineThrough)
     // intTally stops at 30000, but never short of exceeding usHalfline.
     const struct {
         std::uint16_t halfline;
-        std::int32_t samples, tally, next;
-    } rows[] = {{5512, 35000, 30000, 6}, {40000, 45000, 40001, 6}, {40000, 39000, 39000, 4}};
+        std::int32_t samples, tally;
+        DemodState next;
+    } rows[] = {{5512, 35000, 30000, kPhasingWaitLineStart},
+                {40000, 45000, 40001, kPhasingWaitLineStart},
+                {40000, 39000, 39000, kPhasingWhite}};
     for (const auto& r : rows) {
         Setup({});
         s->usHalfline = r.halfline;
-        x->flag = 5;
+        x->flag = kPhasingBlack;
         x->cBorW = kThreeBlack;
         Feed(std::vector<std::int16_t>(static_cast<std::size_t>(r.samples), 0)); // no extrema: stays black
         EXPECT_EQ(x->intTally, r.tally);

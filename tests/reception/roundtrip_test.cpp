@@ -42,12 +42,12 @@ struct RoundTrip : DemodFixture {
             // The window's side of the start handshake: phasing search at once.
             if (p.msg == WM_NEXT_PICTURE) {
                 ++nextPictures;
-                x->flag = 3;
+                x->flag = kPhasingWaitWhite;
             }
             pictureStarts += p.msg == WM_PICTURE_START;
             pictureEnds += p.msg == platform::WM_COMMAND && p.mp1 == CMD_PICTURE_END;
         };
-        x->flag = 1; // Start on sync
+        x->flag = kStartSearchEntry; // Start on sync
 
         const auto chart = modulator::MakeTestChart(kWidth, kChartRows);
         modulator::WefaxParams params;
@@ -80,7 +80,7 @@ TEST_F(RoundTrip, ChartComesBackAtEveryRateWidthAndLineRate)
         EXPECT_EQ(pictureStarts, 1u);
         EXPECT_EQ(pictureEnds, 1u); // by the stop tone, long before the last row
         EXPECT_GT(w->rcnt, 1500);
-        EXPECT_EQ(x->flag, 2); // searching for the next start tone
+        EXPECT_EQ(x->flag, kStartSearch); // searching for the next start tone
         // At 11025/s a white half-cycle is 2.4 samples and reads up to 2 units high.
         EXPECT_NEAR(x->sWhiteFreq, 115, 2);
         EXPECT_NEAR(x->sBlackFreq, 75, 1);
@@ -116,7 +116,7 @@ TEST_F(RoundTrip, Ioc288IsReceivedWithStartNowOnly)
         Setup({.rate = 22050, .bits = 16, .lpm = 120, .pels = 904, .colours = 64});
         nextPictures = 0;
         poster.onPost = [this](const Posted& p) { nextPictures += p.msg == WM_NEXT_PICTURE; };
-        x->flag = startNow ? 9 : 1;
+        x->flag = startNow ? kPicture : kStartSearchEntry;
         ProcessSoundBytes(bytes.data(), bytes.size(), 16, w.get(), poster);
         EXPECT_EQ(nextPictures, 0u);
         // Start tone, phasing, picture and stop tone: about 230 lines in all.

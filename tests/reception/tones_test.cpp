@@ -46,15 +46,17 @@ TEST_F(ToneTest, WindowThresholds)
 {
     // usStartNum 22 and usStopNum 33 at 120 lines per minute.
     const struct {
-        std::int32_t state;
+        DemodState state;
         std::int32_t count;
         std::int32_t sampleCnt;
-        std::int32_t next;
+        DemodState next;
     } rows[] = {
-        {2, 22, 5513, 2},                                      // exactly usStartNum is not enough
-        {2, 23, 5513, 10},                                     // one more is
-        {2, 23, 5512, 2},                                      // the window is not full yet
-        {8, 33, 5513, 8},  {8, 34, 5513, 1}, {9, 34, 5513, 9}, // Start now: the stop tone is not watched
+        {kStartSearch, 22, 5513, kStartSearch},    // exactly usStartNum is not enough
+        {kStartSearch, 23, 5513, kStartToneHeard}, // one more is
+        {kStartSearch, 23, 5512, kStartSearch},    // the window is not full yet
+        {kPictureStopWatch, 33, 5513, kPictureStopWatch},
+        {kPictureStopWatch, 34, 5513, kStartSearchEntry},
+        {kPicture, 34, 5513, kPicture}, // Start now: the stop tone is not watched
     };
     for (const auto& r : rows) {
         Setup({});
@@ -65,20 +67,20 @@ TEST_F(ToneTest, WindowThresholds)
         x->intSampleCnt = r.sampleCnt;
         SampleFreq(w.get(), poster);
         EXPECT_EQ(x->flag, r.next) << r.state << " " << r.count;
-        const bool ended = r.next == 1;
+        const bool ended = r.next == kStartSearchEntry;
         EXPECT_EQ(poster.count(platform::WM_COMMAND), ended ? 1u : 0u);
-        EXPECT_EQ(poster.count(WM_NEXT_PICTURE), r.next == 10 ? 1u : 0u);
-        EXPECT_EQ(w->fStartSig.load(), r.next == 10 ? 1u : 0u);
-        if (r.state != 9 && r.sampleCnt > 5512) {
+        EXPECT_EQ(poster.count(WM_NEXT_PICTURE), r.next == kStartToneHeard ? 1u : 0u);
+        EXPECT_EQ(w->fStartSig.load(), r.next == kStartToneHeard ? 1u : 0u);
+        if (r.state != kPicture && r.sampleCnt > 5512) {
             EXPECT_EQ(x->intSampleCnt, 0); // the window restarts
         }
-        EXPECT_EQ(w->ccnt, ended || r.state == 2 ? 0 : 1) << "the pixel is written unless the picture ended";
+        EXPECT_EQ(w->ccnt, ended || r.state == kStartSearch ? 0 : 1) << "the pixel is written unless the picture ended";
     }
 }
 
 TEST_F(ToneTest, StopToneWithPendingAlignmentEndsFirst)
 {
-    x->flag = 8;
+    x->flag = kPictureStopWatch;
     w->fPicyUnfolding = 1;
     w->ccnt = 100;
     w->rcnt = 1500;
@@ -93,17 +95,17 @@ TEST_F(ToneTest, StopToneWithPendingAlignmentEndsFirst)
     EXPECT_EQ(poster.posted, expected);
     EXPECT_EQ(w->usRealign.load(), 0);
     EXPECT_EQ(w->fPicyUnfolding.load(), 0u);
-    EXPECT_EQ(x->flag, 1);
+    EXPECT_EQ(x->flag, kStartSearchEntry);
     EXPECT_EQ(x->intStartCnt, 0);
 }
 
 TEST_F(ToneTest, StartToneIsRecognisedAndStateTenWritesNothing)
 {
-    x->flag = 1;
+    x->flag = kStartSearchEntry;
     Feed(Alternation(300.0, 1.0));
     ASSERT_EQ(poster.count(WM_NEXT_PICTURE), 1u);
     EXPECT_EQ(poster.posted.front(), (Posted{kMain, WM_NEXT_PICTURE, 0, 0}));
-    EXPECT_EQ(x->flag, 10);
+    EXPECT_EQ(x->flag, kStartToneHeard);
 
     // Until the window sets 3 nothing is measured or written, whatever comes.
     const std::vector<std::uint8_t> before(bitmap->data(), bitmap->data() + bitmap->sizeBytes());
@@ -115,7 +117,7 @@ TEST_F(ToneTest, StartToneIsRecognisedAndStateTenWritesNothing)
     t.alternation(450.0, 2.0);
     Feed(t.out);
     EXPECT_EQ(poster.posted.size(), 1u);
-    EXPECT_EQ(x->flag, 10);
+    EXPECT_EQ(x->flag, kStartToneHeard);
     EXPECT_EQ(w->ccnt, 0);
     EXPECT_EQ(w->rcnt, 2000);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), bitmap->data()));
@@ -125,18 +127,18 @@ TEST_F(ToneTest, SynthesisedTonesAtTheirRates)
 {
     const struct {
         unsigned rate, lpm;
-        std::int32_t state;
+        DemodState state;
         double hz;
         std::uint32_t expected; // message, 0 for none
     } rows[] = {
-        {22050, 120, 1, 300.0, WM_NEXT_PICTURE},
-        {11025, 120, 1, 300.0, WM_NEXT_PICTURE},
-        {44100, 60, 1, 300.0, WM_NEXT_PICTURE},
-        {11025, 120, 1, 450.0, 0}, // a stop tone does not start
-        {22050, 120, 7, 450.0, platform::WM_COMMAND},
-        {11025, 90, 7, 450.0, platform::WM_COMMAND},
-        {22050, 120, 7, 300.0, 0},
-        {22050, 120, 9, 450.0, 0}, // Start now: ignored
+        {22050, 120, kStartSearchEntry, 300.0, WM_NEXT_PICTURE},
+        {11025, 120, kStartSearchEntry, 300.0, WM_NEXT_PICTURE},
+        {44100, 60, kStartSearchEntry, 300.0, WM_NEXT_PICTURE},
+        {11025, 120, kStartSearchEntry, 450.0, 0}, // a stop tone does not start
+        {22050, 120, kPictureEntry, 450.0, platform::WM_COMMAND},
+        {11025, 90, kPictureEntry, 450.0, platform::WM_COMMAND},
+        {22050, 120, kPictureEntry, 300.0, 0},
+        {22050, 120, kPicture, 450.0, 0}, // Start now: ignored
     };
     for (const auto& r : rows) {
         Setup({.rate = r.rate, .lpm = r.lpm});

@@ -37,11 +37,23 @@ int configure(snd_pcm_t* pcm, const AudioFormat& f, snd_pcm_uframes_t& period)
         (rc = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
         (rc = snd_pcm_hw_params_set_format(pcm, hw, alsaFormat(f))) < 0 ||
         (rc = snd_pcm_hw_params_set_channels(pcm, hw, 1)) < 0 ||
+        (rc = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||
         (rc = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, &dir)) < 0 ||
         (rc = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, &dir)) < 0 ||
         (rc = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, &dir)) < 0 ||
         (rc = snd_pcm_hw_params(pcm, hw)) < 0)
         return rc;
+    // A card that cannot take the rate must not record at another one under
+    // the requested label: every picture would come out slanted.
+    unsigned obtained = 0;
+    snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+    snd_pcm_hw_params_get_rate(hw, &obtained, &dir);
+    snd_pcm_hw_params_get_format(hw, &format);
+    const std::string mismatch = formatMismatch(f, obtained, format == alsaFormat(f));
+    if (!mismatch.empty()) {
+        setInputErrorText(mismatch);
+        return -kInputErrorCode;
+    }
     snd_pcm_hw_params_get_period_size(hw, &period, &dir);
     return 0;
 }
@@ -54,6 +66,23 @@ void quietAlsaLog()
 {
     static std::once_flag once;
     std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaMessage); });
+}
+
+std::string captureDeviceName(const std::string& device)
+{
+    if (device.rfind("hw:", 0) == 0)
+        return "plug" + device;
+    return device;
+}
+
+std::string formatMismatch(const AudioFormat& requested, unsigned obtainedRate, bool formatObtained)
+{
+    if (!formatObtained)
+        return "The sound card cannot record " + std::to_string(requested.bitsPerSample) + "-bit samples";
+    if (obtainedRate != requested.sampleRate)
+        return "The sound card records at " + std::to_string(obtainedRate) + " samples per second, not " +
+               std::to_string(requested.sampleRate);
+    return {};
 }
 
 std::string audioErrorText(int code)
@@ -104,7 +133,7 @@ std::unique_ptr<AlsaCapture> AlsaCapture::open(const std::string& device, const 
     quietAlsaLog();
     auto impl = std::make_unique<Impl>();
     // Non-blocking, so a busy device fails at once instead of hanging the open.
-    int rc = snd_pcm_open(&impl->pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    int rc = snd_pcm_open(&impl->pcm, captureDeviceName(device).c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (rc < 0) {
         impl->pcm = nullptr;
         code = -rc;

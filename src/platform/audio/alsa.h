@@ -25,6 +25,13 @@ void quietAlsaLog();
 constexpr int kInputErrorCode = 0xF001;
 void setInputErrorText(const std::string& text);
 
+// The device opened for a name: "hw:N" becomes "plughw:N", so ALSA converts
+// a rate or width the card cannot take itself.
+std::string captureDeviceName(const std::string& device);
+
+// Empty when the device gives what was asked; else the reason in words.
+std::string formatMismatch(const AudioFormat& requested, unsigned obtainedRate, bool formatObtained);
+
 // Connector types of the settings: which input the card records from.
 constexpr unsigned kConnectorMicrophone = 8;
 constexpr unsigned kConnectorLineIn = 9;

@@ -17,7 +17,7 @@ public:
     {
         close();
         quietAlsaLog();
-        int rc = snd_pcm_open(&pcm_, name_.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+        int rc = snd_pcm_open(&pcm_, captureDeviceName(name_).c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
         if (rc < 0) {
             pcm_ = nullptr;
             return -rc;

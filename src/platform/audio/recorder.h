@@ -27,7 +27,7 @@
 
 #include "platform/audio/source.h"
 #include "platform/messaging.h"
-#include "reception/faxdata.h"
+#include "platform/audio/playlist.h"
 
 namespace platform::audio {
 

@@ -1,4 +1,4 @@
-#include "shell/strings.h"
+#include "records/strings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/messages.h"
+#include "records/messages.h"
 
 const char* MessageName(std::uint32_t msg)
 {

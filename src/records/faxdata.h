@@ -8,29 +8,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "shell/savdata.h"
+#include "platform/audio/playlist.h"
+#include "records/savdata.h"
+#include "records/demodstate.h"
 
-constexpr int kBuffers = 20;       // audio buffers in the ring
-constexpr int kBufferBytes = 4096; // bytes per audio buffer
-constexpr int kPlaylistSize = 42;  // 2 per buffer, a branch and an exit
-constexpr int kBins = 200;         // histogram bins of 20 Hz: 0..3980 Hz
-
-// Playlist commands.
-enum : std::uint32_t { PL_DATA = 0, PL_BRANCH = 1, PL_EXIT = 5, PL_MESSAGE = 7 };
-
-// One playlist instruction. Operand one holds a buffer address, so it is
-// pointer-sized; operand two of the branch is changed by the window thread
-// while the recorder runs, so it is atomic.
-struct PlaylistInstruction {
-    std::uint32_t ulCommand = 0;
-    std::uintptr_t ulOperandOne = 0;
-    std::atomic<std::uint32_t> ulOperandTwo{0};
-    std::uint32_t ulOperandThree = 0;
-};
-
-constexpr int kBranchInstruction = 40;
-constexpr std::uint32_t kBranchLoop = 0; // keep recording
-constexpr std::uint32_t kBranchEnd = 41; // run into the exit
+constexpr int kBins = 200; // histogram bins of 20 Hz: 0..3980 Hz
 
 struct FAXDATA {
     std::int16_t sScaleFreq = 0;
@@ -87,7 +69,7 @@ struct FAXDATA {
     double dSubtr = 0.0;
     std::uint8_t cShade = 0;
     double dFcnt = 0.0;
-    std::atomic<std::int32_t> flag{0}; // demodulator state 1..10; commands overwrite it
+    std::atomic<DemodState> flag{kIdle}; // commands overwrite it
     std::uint8_t* pszBuffer = nullptr;
     std::uint8_t* pszSaveBuffer = nullptr;
     std::size_t cbLineBuffer = 0; // bytes allocated for each of the two line buffers

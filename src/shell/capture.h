@@ -7,7 +7,7 @@
 
 #include "platform/audio/device.h"
 #include "platform/types.h"
-#include "shell/windata.h"
+#include "records/windata.h"
 
 // Builds the playlist over the audio ring, then posts New to the main window
 // and Show spectrum when the spectrum was open at the last exit.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/errorbox.h"
-#include "shell/messages.h"
+#include "records/errorbox.h"
+#include "records/messages.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "platform/types.h"
-#include "reception/faxdata.h"
-#include "shell/savdata.h"
-#include "shell/windata.h"
+#include "records/faxdata.h"
+#include "records/savdata.h"
+#include "records/windata.h"
 
 extern SAVDATA* ps;                   // the settings record
 extern FAXDATA* px;                   // the reception record

@@ -1,4 +1,4 @@
-#include "reception/capture.h"
+#include "shell/capture.h"
 
 #include <memory>
 #include <mutex>
@@ -9,8 +9,8 @@
 #include "platform/audio/recorder.h"
 #include "platform/messaging.h"
 #include "reception/playlist.h"
-#include "shell/globals.h"
-#include "shell/messages.h"
+#include "records/globals.h"
+#include "records/messages.h"
 
 namespace {
 

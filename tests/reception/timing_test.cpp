@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "reception/timing.h"
-#include "shell/globals.h"
+#include "records/globals.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(Records, LineAndToneLimitsFollowRateAndLineRate)
         EXPECT_EQ(x->intStartMax, r.startMax);
         EXPECT_EQ(x->usStopNum, r.stopNum);
         EXPECT_EQ(x->usStartNum, r.startNum);
-        EXPECT_EQ(x->flag, 9);
+        EXPECT_EQ(x->flag, kPicture);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "records/globals.h"
 
 SAVDATA* ps = nullptr;
 FAXDATA* px = nullptr;

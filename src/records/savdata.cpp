@@ -1,7 +1,8 @@
-#include "shell/savdata.h"
+#include "records/savdata.h"
 
 #include <cstring>
-#include <initializer_list>
+
+#include "records/limits.h"
 
 void SetDefaultSettings(SAVDATA& s)
 {
@@ -45,30 +46,22 @@ bool RepairSettings(SAVDATA& s)
         field = value;
         changed = true;
     };
-    auto oneOf = [](unsigned v, std::initializer_list<unsigned> allowed) {
-        for (unsigned a : allowed)
-            if (v == a)
-                return true;
-        return false;
-    };
     bool timing = false;
-    if (!oneOf(s.usSamprate, {11025, 22050, 44100})) {
+    if (!kSampleRate.accepts(s.usSamprate)) {
         fix(s.usSamprate, d.usSamprate);
         timing = true;
     }
-    if (!oneOf(s.usLinesmin, {60, 90, 120})) {
+    if (!kLinesPerMinute.accepts(s.usLinesmin)) {
         fix(s.usLinesmin, d.usLinesmin);
         timing = true;
     }
-    if (!oneOf(s.usSampleBits, {8, 16}))
+    if (!kSampleBits.accepts(s.usSampleBits))
         fix(s.usSampleBits, d.usSampleBits);
-    if (!oneOf(s.usColour, {2, 16, 64, 128, 236, 256}))
+    if (!kGreyLevels.accepts(s.usColour))
         fix(s.usColour, d.usColour);
-    if (s.usLinepels == 0)
+    if (!kDotsPerLine.accepts(s.usLinepels))
         fix(s.usLinepels, d.usLinepels);
-    // The bitmap is 2 * usMaxlines + 1 rows high and row numbers travel in
-    // 16-bit message halves.
-    if (s.usMaxlines == 0 || 2u * s.usMaxlines + 1u > 0xFFFFu)
+    if (!kMaxLines.accepts(s.usMaxlines))
         fix(s.usMaxlines, d.usMaxlines);
     if (timing || s.usHalfline == 0)
         fix(s.usHalfline, HalfLineFor(s));

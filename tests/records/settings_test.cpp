@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/profile.h"
-#include "shell/savdata.h"
+#include "records/savdata.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/errorbox.h"
+#include "records/errorbox.h"
 
 #include <cstdio>
 
-#include "shell/strings.h"
+#include "records/strings.h"
 
 ErrorBox ComposeErrorBox(platform::MParam mp1, platform::MParam mp2,
                          const std::function<std::string(unsigned)>& deviceText)

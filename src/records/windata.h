@@ -6,10 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-#include "picture/bmpinfo.h"
 #include "platform/bitmap.h"
 #include "platform/types.h"
-#include "shell/savdata.h"
+#include "records/bmpinfo.h"
+#include "records/quality.h"
+#include "records/savdata.h"
 
 struct OPENDATA;
 
@@ -64,6 +65,7 @@ struct WINDATA {
     std::uint8_t* pbmfh = nullptr; // buffer of a picture read from a file
     OPENDATA* po = nullptr;        // slide show, 0 when none
     BmpInfo* pbmi = nullptr;       // bitmap information with the grey table
+    PICTUREQUALITY quality;        // figures of the picture in progress (main window)
 };
 
 // Resets the picture geometry of a window record.

@@ -1,4 +1,4 @@
-#include "shell/windata.h"
+#include "records/windata.h"
 
 void initfaxvars(WINDATA* pvw)
 {

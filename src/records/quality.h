@@ -1,0 +1,16 @@
+// What the receiver knows about the quality of the picture in progress: filled
+// by the front end while the picture arrives, read when it is saved (the
+// metadata written beside the picture). A figure not measured stays NaN.
+#pragma once
+
+#include <cmath>
+
+struct PICTUREQUALITY {
+    bool fPhasingFound = false;    // phasing completed (false: started by hand or forced)
+    double dSnrDb = NAN;           // estimated signal-to-noise ratio, dB in 3 kHz
+    double dSlantPer100 = NAN;     // slant corrected, dots per 100 lines
+    double dWhiteHz = NAN;         // measured white tone
+    double dBlackHz = NAN;         // measured black tone
+    double dStartToneHz = NAN;     // start tone heard (300 for IOC 576, 675 for IOC 288)
+    char szFrontEnd[16] = "plain"; // "plain" or "robust"
+};
