@@ -25,6 +25,10 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --snr DB          add noise for this signal-to-noise ratio in 3 kHz\n"
                            "  --offset HZ       shift every tone by HZ\n"
                            "  --ppm PPM         sender clock error in parts per million\n"
+                           "  --passband LO:HI  limit the noise to a receiver's passband in Hz (e.g. 300:3300)\n"
+                           "  --fading HZ       two paths fading with this Doppler spread (ITU-R F.1487:\n"
+                           "                    0.5 moderate, 1 poor)\n"
+                           "  --delay MS        the second path's delay with --fading (default 1; poor: 2)\n"
                            "  --silence S       seconds of silence before the first start tone\n"
                            "  --amplitude A     peak level, above 0 and at most 1 (default 0.7)\n"
                            "  --start S         seconds of start tone (default 5)\n"
@@ -119,6 +123,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
                               : arg == "--start"     ? &p.startSeconds
                               : arg == "--stop"      ? &p.stopSeconds
                               : arg == "--tail"      ? &p.tailSeconds
+                              : arg == "--fading"    ? &p.fadingHz
+                              : arg == "--delay"     ? &p.delayMs
                                                      : nullptr;
         if (intField) {
             if (!toInt(value, *intField))
@@ -131,6 +137,11 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             if (!toInt(value, seed) || seed < 0)
                 return bad;
             p.seed = static_cast<std::uint32_t>(seed);
+        } else if (arg == "--passband") {
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !toDouble(value.substr(0, colon), p.passbandLoHz) ||
+                !toDouble(value.substr(colon + 1), p.passbandHiHz))
+                return bad;
         } else if (arg == "--chart-pgm") {
             o.chartPgm = value;
         } else {

@@ -20,6 +20,10 @@ void StartToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poste
 bool EnterStopWatch(FAXDATA& x);
 // State 8: closes a stop-tone window when it is full; true when the stop
 // tone ended the picture (the pixel is then not written).
+// A recognised stop tone ends the picture in state 8: state 1, the end
+// command, and an alignment still pending handed over. False when a command
+// changed the state meanwhile.
+bool EndPictureByStopTone(FAXDATA& x, WINDATA* pvw, platform::Poster& post);
 bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post);
 
 // States 3 to 6: the phasing search; true when the picture has just started

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "reception/demodsteps.h"
+#include "reception/frontend.h"
+#include "reception/robust.h"
 #include "records/globals.h"
 
 namespace {
@@ -120,6 +122,10 @@ void SampleFreq(WINDATA* pvw, platform::Poster& post)
 
 void DemodulateSamples(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
 {
+    if (CurrentFrontEnd() == FrontEnd::kRobust) {
+        RobustDemodulate(samples, n, pvw, post);
+        return;
+    }
     FAXDATA& x = *px;
     const SAVDATA& s = *ps;
     // intTally stops growing, but never below what a phasing black segment

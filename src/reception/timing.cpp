@@ -1,5 +1,7 @@
 #include "reception/timing.h"
 
+#include "reception/robust.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -79,6 +81,7 @@ void ResetReceptionFirstHalf(WINDATA* pvw)
         x.dHalfAmp = 128.0;
         x.dZeroCentre = 128.0;
     }
+    ResetRobustFrontEnd(pvw);
 }
 
 std::size_t LineBufferBytes(const WINDATA* pvw)

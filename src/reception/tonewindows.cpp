@@ -33,24 +33,28 @@ bool EnterStopWatch(FAXDATA& x)
     return AdvanceState(x, kPictureEntry, kPictureStopWatch);
 }
 
+bool EndPictureByStopTone(FAXDATA& x, WINDATA* pvw, platform::Poster& post)
+{
+    if (!AdvanceState(x, kPictureStopWatch, kStartSearchEntry))
+        return false;
+    pvw->fPicyUnfolding.store(0);
+    post.post(pvw->hwndMain, platform::WM_COMMAND, CMD_PICTURE_END, 0);
+    // An alignment still waiting for its column is handed over now.
+    const std::uint16_t realign = pvw->usRealign.load(std::memory_order_relaxed);
+    if (realign != 0) {
+        post.post(pvw->hwndMain, WM_REALIGN_ROWS,
+                  makeLong(static_cast<std::uint16_t>(pvw->rcnt), static_cast<std::uint16_t>(pvw->ccnt)), realign);
+        pvw->usRealign.store(0, std::memory_order_relaxed);
+    }
+    return true;
+}
+
 bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
 {
     if (x.intSampleCnt <= s.usHalfline)
         return false;
     x.intSampleCnt = 0;
-    bool ended = false;
-    if (x.intStopCnt > x.usStopNum && AdvanceState(x, kPictureStopWatch, kStartSearchEntry)) {
-        pvw->fPicyUnfolding.store(0);
-        post.post(pvw->hwndMain, platform::WM_COMMAND, CMD_PICTURE_END, 0);
-        // An alignment still waiting for its column is handed over now.
-        const std::uint16_t realign = pvw->usRealign.load(std::memory_order_relaxed);
-        if (realign != 0) {
-            post.post(pvw->hwndMain, WM_REALIGN_ROWS,
-                      makeLong(static_cast<std::uint16_t>(pvw->rcnt), static_cast<std::uint16_t>(pvw->ccnt)), realign);
-            pvw->usRealign.store(0, std::memory_order_relaxed);
-        }
-        ended = true;
-    }
+    const bool ended = x.intStopCnt > x.usStopNum && EndPictureByStopTone(x, pvw, post);
     x.intStopCnt = 0;
     x.intStartCnt = 0;
     return ended;

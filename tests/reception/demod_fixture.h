@@ -14,6 +14,7 @@
 #include "picture/picturename.h"
 #include "platform/messaging.h"
 #include "reception/demodulator.h"
+#include "reception/frontend.h"
 #include "reception/timing.h"
 #include "records/globals.h"
 #include "records/messages.h"
@@ -63,11 +64,17 @@ struct DemodFixture : ::testing::Test {
     std::unique_ptr<platform::Bitmap> bitmap;
     RecordingPoster poster;
 
-    void SetUp() override { Setup({}); }
+    // These tests pin the half-cycle demodulator: the plain front end.
+    void SetUp() override
+    {
+        SetFrontEnd(FrontEnd::kPlain);
+        Setup({});
+    }
     void TearDown() override
     {
         FreeLineBuffers();
         SetPictureClock(nullptr);
+        SetFrontEnd(FrontEnd::kRobust);
         ps = nullptr;
         px = nullptr;
     }

@@ -124,4 +124,49 @@ GreyImage MakeTestChart(int width, int height)
     return g;
 }
 
+GreyImage MakePatternChart(int width, int height)
+{
+    GreyImage g;
+    if (width <= 0 || height <= 0)
+        return g;
+    g.width = width;
+    g.height = height;
+    g.pixels.assign(static_cast<std::size_t>(width) * height, kWhite);
+    Canvas c{g};
+    int b = std::max(2, width / 200);
+    c.box(0, 0, width, b, kBlack);
+    c.box(0, height - b, width, height, kBlack);
+    c.box(0, 0, b, height, kBlack);
+    c.box(width - b, 0, width, height, kBlack);
+
+    // Periods in dots at 1808 dots per line: 4, 6 and 8 dots alternate at
+    // 450 Hz at 60, 90 and 120 lpm; 9 near 400 Hz, 12 near 300 Hz. Scaled to
+    // the width, so half the dots give the same tones at IOC 288.
+    static constexpr int kPeriods[4] = {4, 6, 8, 12};
+    const double scale = width / 1808.0;
+    int x0 = 2 * b, x1 = width - 2 * b, w = std::max(1, x1 - x0);
+    int y0 = 2 * b, h = std::max(1, height - 4 * b);
+    for (int band = 0; band < 3; ++band) {
+        const int top = y0 + band * h / 3, bottom = y0 + (band + 1) * h / 3 - b;
+        for (int q = 0; q < 4; ++q) {
+            const int period = std::max(2, static_cast<int>(kPeriods[(q + band) % 4] * scale + 0.5));
+            const int qx0 = x0 + q * w / 4, qx1 = x0 + (q + 1) * w / 4 - 2 * b;
+            for (int y = top; y < bottom; ++y)
+                for (int x = qx0; x < qx1; ++x) {
+                    const int u = x - qx0, v = y - top;
+                    bool black = false;
+                    if (band == 0) // vertical grating
+                        black = u % period < period / 2;
+                    else if (band == 1) // checkerboard of half-period cells
+                        black = (u / (period / 2) + v / (period / 2)) % 2 == 0;
+                    else // hatching, one dot to the right every line
+                        black = (u + v) % period < period / 2;
+                    if (black)
+                        c.set(x, y, kBlack);
+                }
+        }
+    }
+    return g;
+}
+
 } // namespace modulator

@@ -1,7 +1,10 @@
 #include "modulator/wefax.h"
 
 #include <algorithm>
+#include <complex>
 #include <random>
+
+#include "modulator/channel.h"
 
 namespace modulator {
 
@@ -49,6 +52,8 @@ public:
         : out_(out), rate_(p.sampleRate), offset_(p.freqOffsetHz), amp_(p.amplitude)
     {
     }
+    // Also keep the analytic signal, for a fading channel.
+    std::vector<std::complex<float>>* analytic = nullptr;
     void toneUntil(std::size_t end, double hz)
     {
         double step = kTwoPi * (hz + offset_) / rate_;
@@ -84,6 +89,8 @@ private:
         if (phase_ >= kTwoPi)
             phase_ -= kTwoPi;
         out_.push_back(static_cast<float>(amp_ * std::sin(phase_)));
+        if (analytic != nullptr)
+            analytic->emplace_back(out_.back(), static_cast<float>(-amp_ * std::cos(phase_)));
     }
     std::vector<float>& out_;
     double rate_, offset_, amp_;
@@ -98,14 +105,22 @@ void addNoise(std::vector<float>& s, const WefaxParams& p)
         return;
     double signalPower = p.amplitude * p.amplitude / 2;
     double sigma = std::sqrt(signalPower * p.sampleRate / (2 * kNoiseBandwidthHz) / std::pow(10.0, p.snrDb / 10));
+    const bool limited = p.passbandLoHz > 0 || p.passbandHiHz > 0;
+    std::vector<float> noise(limited ? s.size() : 0);
+    std::vector<float>& into = limited ? noise : s;
     std::mt19937 rng(p.seed);
     auto uniform = [&rng] { return (static_cast<double>(rng()) + 0.5) / 4294967296.0; };
-    for (std::size_t i = 0; i < s.size(); i += 2) {
+    for (std::size_t i = 0; i < into.size(); i += 2) {
         double r = sigma * std::sqrt(-2 * std::log(uniform())), a = kTwoPi * uniform();
-        s[i] += static_cast<float>(r * std::cos(a));
-        if (i + 1 < s.size())
-            s[i + 1] += static_cast<float>(r * std::sin(a));
+        into[i] += static_cast<float>(r * std::cos(a));
+        if (i + 1 < into.size())
+            into[i + 1] += static_cast<float>(r * std::sin(a));
     }
+    if (!limited)
+        return;
+    LimitToPassband(noise, p.sampleRate, p.passbandLoHz, p.passbandHiHz);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] += noise[i];
 }
 
 } // namespace
@@ -147,6 +162,13 @@ std::string CheckWefaxParams(const WefaxParams& p)
         return "The frequency offset must be within 1000 Hz either way";
     if (std::isnan(p.snrDb))
         return "The signal-to-noise ratio must be a number";
+    if (!(p.fadingHz >= 0 && p.fadingHz <= 10))
+        return "The fading rate must be 0 to 10 Hz";
+    if (!(p.delayMs >= 0 && p.delayMs <= 10))
+        return "The second path's delay must be 0 to 10 ms";
+    if (!(p.passbandLoHz >= 0 && p.passbandHiHz >= 0 && p.passbandHiHz <= p.sampleRate / 2.0 &&
+          (p.passbandHiHz == 0 || p.passbandLoHz < p.passbandHiHz)))
+        return "The passband must be LO:HI with 0 <= LO < HI <= half the sample rate";
     return {};
 }
 
@@ -189,6 +211,12 @@ std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const W
     out.resize(samplesOf(p.leadingSilenceSeconds, p.sampleRate), 0.0f);
 
     Synth synth(out, p);
+    std::vector<std::complex<float>> analytic;
+    if (p.fadingHz > 0) {
+        analytic.reserve(out.capacity());
+        analytic.resize(out.size());
+        synth.analytic = &analytic;
+    }
     int width = LineWidth(p);
     std::vector<double> hz;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -205,6 +233,12 @@ std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const W
         }
         synth.alternationUntil(l.tail, kStopToneHz, clockFactor(p));
         synth.toneUntil(l.end, kBlackHz);
+    }
+    if (p.fadingHz > 0) {
+        ChannelParams channel;
+        channel.fadingHz = p.fadingHz;
+        channel.delayMs = p.delayMs;
+        out = FadeTwoPaths(analytic, p.sampleRate, channel, p.seed);
     }
     addNoise(out, p);
     for (float& s : out)

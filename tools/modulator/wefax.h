@@ -20,6 +20,10 @@ struct GreyImage {
 // Our own test chart: grey ramp and steps, line gratings, circles, a curve,
 // blocks and a border. The same size always gives the same picture.
 GreyImage MakeTestChart(int width, int height);
+// Fine patterns that alternate near the stop and start tones at 60, 90 and
+// 120 lines per minute: gratings, checkerboards and hatching of 2 to 9 dots,
+// each over a quarter of the line, band after band.
+GreyImage MakePatternChart(int width, int height);
 
 // Binary PGM (P5, maxval up to 255) in memory and on disk.
 std::string EncodePgm(const GreyImage& image);
@@ -43,6 +47,10 @@ struct WefaxParams {
     double leadingSilenceSeconds = 0;
     double amplitude = 0.7;
     std::uint32_t seed = 1;
+    // HF channel: Rayleigh fading of two paths, noise in a receiver's passband.
+    double fadingHz = 0;                       // Doppler spread of each path; 0: one steady path
+    double delayMs = 1;                        // the second path's delay when fading
+    double passbandLoHz = 0, passbandHiHz = 0; // 0 and 0: noise over the whole band
 };
 
 constexpr double kBlackHz = 1500.0;

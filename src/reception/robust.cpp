@@ -1,0 +1,230 @@
+// The robust front end's per-sample loop and pixel step.
+#include "reception/robust.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "records/demodstate.h"
+#include "records/globals.h"
+#include "records/messages.h"
+#include "reception/demodsteps.h"
+#include "reception/frontend.h"
+#include "reception/robuststate.h"
+
+namespace {
+
+// Low-pass cutoff about the centre: passes 1500-2300 Hz tuned up to 100 Hz
+// off, with the dot-rate sidebands that sharp edges need.
+constexpr double kCutoffHz = 900.0;
+// Tone-meter blocks of about 1/2756 s: its Nyquist frequency is above 675 Hz.
+constexpr double kBlockRate = 2756.25;
+// A window's share of the discriminator's variation that counts as a tone
+// (a clean alternation gives 0.8 to 0.95, noise alone under 0.02), and how
+// many half-line windows in a row confirm it.
+constexpr double kToneShare = 0.35;
+constexpr int kStartWindows = 2;
+constexpr int kStopWindows = 3;
+
+inline void Bump(std::int32_t& v)
+{
+    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u);
+}
+
+void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
+{
+    r.rate = s.usSamprate != 0 ? s.usSamprate : 11025u;
+    r.lpm = s.usLinesmin != 0 ? s.usLinesmin : 120u;
+    r.pels = pvw->usLinepels != 0 ? pvw->usLinepels : 1u;
+    const double centre = s.sCentreFreq * 20.0;
+    r.base.configure(r.rate, centre, kCutoffHz);
+    const int block = std::max(1, static_cast<int>(std::lround(r.rate / kBlockRate)));
+    r.tones.configure(r.rate, block, static_cast<int>(r.rate * 30u / r.lpm));
+    r.samplesPerPixel = r.rate * 60.0 / r.lpm / r.pels;
+    r.blackHz = centre - 400.0;
+    r.whiteHz = centre + 400.0;
+    r.calibrated = false;
+    r.line.assign(r.pels, 0.0f);
+    r.held.assign(r.pels, 0.0f);
+    r.fold.assign(r.pels, 0.0f);
+    std::fill(std::begin(r.runs), std::end(r.runs), 0);
+    r.pixelSum = {};
+    r.discardPixel = false;
+    r.locked = r.holding = false;
+}
+
+// A tone window has closed: count it toward confirmation, and give the
+// spectrum its mean frequency.
+void ToneWindowClosed(ROBUSTDATA& r)
+{
+    for (int k = 0; k < robust::kTones; ++k)
+        r.runs[k] = r.tones.share(static_cast<robust::ToneKind>(k)) > kToneShare ? r.runs[k] + 1 : 0;
+}
+
+void Level(ROBUSTDATA& r, FAXDATA& x, double hz)
+{
+    // Spectrum: one count per pixel, in 20 Hz bins.
+    const int bin = static_cast<int>(hz / 20.0);
+    if (bin > 0)
+        ++x.aintSpectrum1[std::min(bin, kBins - 1)];
+    x.sScaleFreq = static_cast<std::int16_t>(std::clamp(bin, -32768, 32767));
+    // Input level: the mean |sample| of a sine is 2/pi of its peak.
+    if (r.levelCount >= 4096) {
+        x.dAvgSamp1 = r.levelSum / r.levelCount * 1.5707963267948966;
+        r.levelSum = 0.0;
+        r.levelCount = 0;
+    }
+}
+
+void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
+{
+    const bool ioc288 = r.runs[robust::kTone675] >= kStartWindows;
+    if (!AdvanceState(x, kStartSearch, kStartToneHeard))
+        return;
+    r.startToneHz = ioc288 ? 675.0 : 300.0;
+    pvw->fStartSig.store(1);
+    post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
+}
+
+void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
+{
+    const double hz = r.base.hz(r.pixelSum);
+    r.pixelSum = {};
+    if (r.discardPixel) {
+        r.discardPixel = false;
+        return;
+    }
+    Level(r, x, hz);
+    auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
+    if (state != r.lastState && state >= kPhasingWaitWhite && state <= kPhasingWaitLineStart &&
+        !(r.lastState >= kPhasingWaitWhite && r.lastState <= kPhasingWaitLineStart))
+        RestartRobustPhasing(r, pvw);
+    r.lastState = state;
+    switch (state) {
+    case kStartSearchEntry:
+        std::fill(std::begin(r.runs), std::end(r.runs), 0);
+        AdvanceState(x, kStartSearchEntry, kStartSearch);
+        r.lastState = kStartSearch;
+        return;
+    case kStartSearch:
+        if (r.runs[robust::kTone300] >= kStartWindows || r.runs[robust::kTone675] >= kStartWindows)
+            StartHeard(r, x, pvw, post);
+        return;
+    case kPhasingWaitWhite:
+    case kPhasingWhite:
+    case kPhasingBlack:
+    case kPhasingWaitLineStart: RobustPhasingPixel(r, x, s, pvw, post, hz); return;
+    case kPictureEntry:
+        r.runs[robust::kTone450] = 0;
+        if (!AdvanceState(x, kPictureEntry, kPictureStopWatch))
+            return;
+        state = kPictureStopWatch;
+        r.lastState = state;
+        [[fallthrough]];
+    case kPictureStopWatch:
+        if (r.runs[robust::kTone450] >= kStopWindows) {
+            r.runs[robust::kTone450] = 0;
+            if (EndPictureByStopTone(x, pvw, post))
+                return;
+        }
+        [[fallthrough]];
+    case kPicture:
+        x.cShade = RobustShade(r, x, pvw, hz);
+        OutputPixel(x, s, pvw, post, state);
+        if (pvw->ccnt == 0)
+            SlantLineEnd(r, x);
+        return;
+    default: return;
+    }
+}
+
+} // namespace
+
+ROBUSTDATA& Robust()
+{
+    static ROBUSTDATA r;
+    return r;
+}
+
+void SlantLineEnd(ROBUSTDATA& r, FAXDATA& x)
+{
+    if (!AutomaticSlant())
+        return;
+    r.slantOwed += r.slantPixels * r.samplesPerPixel;
+    const double whole = std::trunc(r.slantOwed);
+    x.intScount += static_cast<std::int32_t>(whole);
+    r.slantOwed -= whole;
+}
+
+std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* pvw, double hz)
+{
+    const double span = r.whiteHz - r.blackHz;
+    double g = span > 1.0 ? (r.whiteHz - hz) / span * pvw->usColour : 0.0;
+    if (!x.fPositive.load(std::memory_order_relaxed))
+        g = pvw->usColour - g;
+    g = std::clamp(g, 0.0, static_cast<double>(pvw->usMaxColour));
+    return static_cast<std::uint8_t>(g);
+}
+
+void ResetRobustFrontEnd(const WINDATA* pvw)
+{
+    Configure(Robust(), *ps, pvw);
+}
+
+void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
+{
+    FAXDATA& x = *px;
+    const SAVDATA& s = *ps;
+    ROBUSTDATA& r = Robust();
+    if (r.rate != s.usSamprate || r.lpm != s.usLinesmin || r.pels != pvw->usLinepels)
+        Configure(r, s, pvw);
+    const double zero = x.dZeroCentre;
+    // The pixel clock divides the line by the picture's own dots, which a
+    // start tone may have made differ from the setting's.
+    const std::int32_t pels = static_cast<std::int32_t>(r.pels);
+    const std::int32_t samppel = x.usSampline / pels, samppelRemain = x.usSampline % pels;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = samples[i] - zero;
+        const robust::Complex p = r.base.step(v);
+        r.pixelSum.re += p.re;
+        r.pixelSum.im += p.im;
+        r.levelSum += std::abs(v);
+        ++r.levelCount;
+        if (r.tones.add(p))
+            ToneWindowClosed(r);
+        Bump(x.intSignalCnt);
+        Bump(x.intSampleCnt);
+
+        // The pixel clock, as the plain front end runs it.
+        if (--x.intScount <= 0) {
+            int guard = 0;
+            do {
+                x.intScountAdj += samppelRemain;
+                if (x.intScountAdj > pels) {
+                    x.intScountAdj -= pels;
+                    x.intScount += samppel + 1;
+                } else {
+                    x.intScount += samppel;
+                }
+                PixelStep(r, x, s, pvw, post);
+            } while (x.intScount <= 0 && ++guard < 65536);
+        }
+    }
+}
+
+std::uint16_t PictureLinepels(const SAVDATA& s)
+{
+    const double tone = Robust().startToneHz;
+    if (CurrentFrontEnd() != FrontEnd::kRobust || tone <= 0.0)
+        return s.usLinepels;
+    if (tone > 500.0 && s.usIOC == 576)
+        return static_cast<std::uint16_t>(std::max(1, s.usLinepels / 2));
+    if (tone < 500.0 && s.usIOC == 288 && s.usLinepels <= 32767)
+        return static_cast<std::uint16_t>(s.usLinepels * 2);
+    return s.usLinepels;
+}
+
+void ForgetSlant()
+{
+    Robust().slantPixels = 0.0;
+    Robust().slantOwed = 0.0;
+}

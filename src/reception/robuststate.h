@@ -1,0 +1,64 @@
+// The robust front end's own state, shared by its source files. One for the
+// program, like the reception record; touched only under the reception
+// exclusion.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/messaging.h"
+#include "records/faxdata.h"
+#include "records/windata.h"
+#include "reception/robustdsp.h"
+
+struct ROBUSTDATA {
+    robust::Baseband base;
+    robust::ToneMeter tones;
+    robust::Complex pixelSum; // products since the last pixel end
+    double levelSum = 0.0;    // |sample| since the last level figure
+    std::int32_t levelCount = 0;
+
+    // What the filters were made for.
+    unsigned rate = 0, lpm = 0, pels = 0;
+    double samplesPerPixel = 1.0;
+
+    // Tone windows in a row whose share passed the threshold.
+    int runs[robust::kTones] = {};
+    std::int32_t lastState = 0;
+    double startToneHz = 0.0; // the start tone heard last, 0 for none
+
+    // Grey mapping, in Hz; measured on the phasing lines.
+    double blackHz = 1500.0, whiteHz = 2300.0;
+    bool calibrated = false;
+
+    // Phasing: pixel frequencies of the line in progress, the fold of
+    // several lines, a line judged not to be phasing that waits for the next.
+    std::vector<float> line, fold, held;
+    int col = 0, foldedLines = 0;
+    double foldWeight = 0.0;
+    bool locked = false, holding = false, discardPixel = false, clockMoved = false;
+    int phasingLines = 0;
+    double blackSum = 0.0, whiteSum = 0.0, noiseSum = 0.0;
+    float tail[8] = {}; // the last pixels of the previous line
+    // The clock's drift over the locked phasing lines: the line start's
+    // total move in pixels, and a straight line fitted to where the edge was.
+    double drift = 0.0;
+    double fitN = 0.0, fitX = 0.0, fitY = 0.0, fitXX = 0.0, fitXY = 0.0, fitYY = 0.0;
+    // Automatic slant: pixels per line the line starts move, applied to
+    // every line from the lock on and kept for the next pictures; the
+    // fraction of a sample owed.
+    double slantPixels = 0.0, slantOwed = 0.0;
+};
+
+ROBUSTDATA& Robust();
+
+// A line has ended: the automatic slant lengthens or shortens the next.
+void SlantLineEnd(ROBUSTDATA& r, FAXDATA& x);
+
+// States 3 to 6: the pixel's frequency joins the phasing search. True when
+// the picture has started (its first lines are already written).
+bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, double hz);
+void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* pvw);
+
+// Grey level of a frequency with the calibration and polarity in force.
+std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* pvw, double hz);
