@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
+#include "reception/frontend.h"
 #include "reception/soundthread.h"
 #include "reception/timing.h"
 #include "records/errorbox.h"
@@ -189,7 +190,8 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case WM_SHOW_FILENAME: OnShowFilename(hwnd, pvw); return 0;
     case WM_NEXT_PICTURE:
         if (pvw->fSaveDone && pvw->fStartSig) {
-            if (pvw->fPicyStarted)
+            // A fresh picture also when the start tone asks for other dots per line.
+            if (pvw->fPicyStarted || PictureLinepels(*ps) != pvw->usLinepels)
                 post(pvw->hwndMain, WM_COMMAND, CMD_NEW, 0);
             post(pvw->hwndMain, WM_AWAIT_PHASING);
             pvw->fStartSig = 0;

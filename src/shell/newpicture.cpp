@@ -2,6 +2,7 @@
 
 #include "platform/messaging.h"
 #include "platform/window.h"
+#include "reception/frontend.h"
 #include "reception/timing.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
@@ -50,16 +51,17 @@ void NewPicture(WINDATA* pvw)
         pvw->usMaxColour = static_cast<std::uint16_t>(pvw->usColour - 1);
     }
     pvw->cBitCount = pvw->usColour > 16 ? 8 : pvw->usColour > 2 ? 4 : 1;
+    // A start tone already heard keeps the demodulator idle (state 10)
+    // until the window starts the phasing search: a buffer decoded as
+    // picture in between would spoil the next picture's first row. Its
+    // picture takes the dots per line the tone asks for.
+    const bool waitingForPhasing = isMain && px->flag == kStartToneHeard;
+    pvw->usLinepels = waitingForPhasing ? PictureLinepels(*ps) : ps->usLinepels;
     if (isMain) {
-        // A start tone already heard keeps the demodulator idle (state 10)
-        // until the window starts the phasing search: a buffer decoded as
-        // picture in between would spoil the next picture's first row.
-        const bool waitingForPhasing = px->flag == kStartToneHeard;
         ResetReceptionFirstHalf(pvw);
         if (waitingForPhasing)
             px->flag = kStartToneHeard;
     }
-    pvw->usLinepels = ps->usLinepels;
     pvw->usMaxlines = ps->usMaxlines;
     pvw->usRealign = 0;
     QString title = frame->windowTitle().left(16);

@@ -24,6 +24,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.autoMode = true;
         } else if (a == "--exit-at-end") {
             o.exitAtEnd = true;
+        } else if (a == "--front-end") {
+            if (!value(o.frontEnd))
+                return false;
+            if (o.frontEnd != "robust" && o.frontEnd != "plain") {
+                error = "--front-end takes robust or plain, not " + o.frontEnd;
+                return false;
+            }
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--help" || a == "-h") {
@@ -59,6 +66,8 @@ const char* UsageText()
            "  --auto           start in \"Auto sync & save\"\n"
            "  --exit-at-end    when the input ends, finish and save the picture, then close\n"
            "  --demo           receive the bundled sample recording and close at its end\n"
+           "  --front-end FE   robust (noise, fading, offset; the default) or plain (the\n"
+           "                   half-cycle demodulator) for this run\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"

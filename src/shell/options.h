@@ -11,6 +11,7 @@ struct Options {
     bool autoMode = false;  // start in "Auto sync & save"
     bool exitAtEnd = false; // close when the input ends and the last picture is saved
     bool demo = false;
+    std::string frontEnd; // "robust" or "plain" for this run; empty: the stored choice
     bool help = false;
     bool version = false;
 };

@@ -22,6 +22,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/receiversettings.h"
 #include "shell/runinput.h"
 #include "shell/session.h"
 
@@ -52,7 +53,9 @@ Places ChoosePlaces()
 
 void LoadSettingsFrom(const std::string& path)
 {
-    const auto entry = Profile::load(path).binary("KORVANEL", "PARMS");
+    const Profile profile = Profile::load(path);
+    LoadReceiverSettings(profile);
+    const auto entry = profile.binary("KORVANEL", "PARMS");
     fInit = !(entry && LoadSettings(*ps, entry->data(), entry->size()));
     if (fInit)
         SetDefaultSettings(*ps);
@@ -62,6 +65,7 @@ void WriteSettingsTo(const std::string& path, bool haveDisplay)
 {
     Profile profile = Profile::load(path);
     profile.setBinary("KORVANEL", "PARMS", reinterpret_cast<const std::uint8_t*>(ps), sizeof(SAVDATA));
+    StoreReceiverSettings(profile);
     const std::string error = profile.save(path);
     if (error.empty())
         return;
@@ -156,6 +160,7 @@ int KorvanelMain(int argc, char** argv)
     const Places places = ChoosePlaces();
     std::snprintf(gProgPath, sizeof gProgPath, "%s", places.pictures.c_str());
     LoadSettingsFrom(places.profile);
+    OverrideFrontEnd(options.frontEnd);
 
     RunInput input;
     if (!ConfigureInput(options, input, error)) {
