@@ -21,6 +21,15 @@ void showErrorBox(Hwnd owner, const std::string& caption, const std::string& tex
     box.exec();
 }
 
+void showInfoBox(Hwnd owner, const std::string& caption, const std::string& text)
+{
+    Frame* f = frameOf(owner);
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, f);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 bool askYesNo(Hwnd owner, const std::string& caption, const std::string& text)
 {
     Frame* f = frameOf(owner);

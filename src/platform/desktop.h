@@ -18,6 +18,9 @@ enum class Pointer { Default, Wait, Move, Align, Skew };
 // that an unattended run leaves a trace.
 void showErrorBox(Hwnd owner, const std::string& caption, const std::string& text);
 
+// The same box with the information icon, for news that is not an error.
+void showInfoBox(Hwnd owner, const std::string& caption, const std::string& text);
+
 // A Yes/No question; true for Yes.
 bool askYesNo(Hwnd owner, const std::string& caption, const std::string& text);
 

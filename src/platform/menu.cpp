@@ -66,6 +66,17 @@ QAction* Menu::action(std::uint32_t id) const
     return nullptr;
 }
 
+std::uint32_t Menu::commandOf(const QAction* a) const
+{
+    for (const auto& [id, item] : items_)
+        if (item == a)
+            return id;
+    for (const auto& [id, title] : submenus_)
+        if (title == a)
+            return id;
+    return 0;
+}
+
 bool Menu::has(std::uint32_t id) const
 {
     return action(id) != nullptr;

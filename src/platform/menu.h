@@ -42,6 +42,10 @@ public:
     QString text(std::uint32_t id) const;
     bool has(std::uint32_t id) const;
     QMenuBar* bar() const { return bar_; }
+    // The item or submenu title of a command, nullptr when there is none.
+    QAction* actionFor(std::uint32_t id) const { return action(id); }
+    // The command of an item or submenu title, 0 when it has none.
+    std::uint32_t commandOf(const QAction* a) const;
 
     // "~Open\tCtl-O" → "&Open\tCtl-O"
     static QString qtText(const char* text);

@@ -1,3 +1,5 @@
+#include "dialogs/about.h"
+#include "dialogs/help.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
@@ -15,7 +17,7 @@ bool SetupPrinterFor(WINDATA*)
     return false;
 }
 
-MResult LaterCommand(WINDATA*, std::uint32_t cmd)
+MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
 {
     switch (cmd) {
     case CMD_CREATE_VIEW: {
@@ -38,11 +40,11 @@ MResult LaterCommand(WINDATA*, std::uint32_t cmd)
     case CMD_NEGATIVE:           // picture transforms on the window thread
     case CMD_INITIAL_PARAMETERS: // parameter dialogs
     case CMD_SET_PARAMETERS:
-    case CMD_SPECTRUM:   // spectrum window
-    case CMD_USING_HELP: // help
+    case CMD_SPECTRUM: return 0; // spectrum window
+    case CMD_USING_HELP:
     case CMD_GENERAL_HELP:
-    case CMD_HELP_CONTENTS:
-    case CMD_PRODUCT_INFO: return 0;
+    case CMD_HELP_CONTENTS: HelpCommand(pvw, cmd); return 0;
+    case CMD_PRODUCT_INFO: ShowProductInformation(pvw); return 0;
     default: return 0;
     }
 }

@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <cstring>
 
+#include "dialogs/help.h"
+#include "dialogs/helpsound.h"
+#include "dialogs/helptables.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
@@ -77,7 +80,7 @@ void OnCreate(Hwnd hwnd)
         }
     }
     std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath);
-    pvw->fHelpEnabled = 1;
+    HelpInit(pvw);
     if (ps->fFit_Init)
         post(hwnd, WM_COMMAND, CMD_SCALE, 0);
 }
@@ -98,6 +101,7 @@ void ReleasePicture(WINDATA* pvw)
 MResult OnClose(Hwnd hwnd, WINDATA* pvw)
 {
     Frame* frame = frameOf(hwnd);
+    HelpDestroy(pvw);
     pvw->po = nullptr; // no slide show outlives its window
     if (pvw == pwsave) {
         // The settings are written by their full path, so the current
@@ -197,6 +201,11 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
             pvw->fStartSig = 0;
         }
         return 0;
+    // From the help: errors and an undefined general panel are ignored.
+    case HM_ERROR:
+    case HM_EXT_HELP_UNDEFINED: return 0;
+    case HM_QUERY_KEYS_HELP: return kKeysHelpPanel;
+    case HM_INFORM: PlayHelpSound(pvw); return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
     case WM_AWAIT_PHASING: px->flag = kPhasingWaitWhite; return 0;
     case WM_PICTURE_START:

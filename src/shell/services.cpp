@@ -33,11 +33,6 @@ void Beep(int hz, int ms)
     platform::audio::beep(hz, ms);
 }
 
-void PlaySampleSound()
-{
-    platform::audio::playWavFile("CRICKET.WAV");
-}
-
 std::string AudioErrorText(unsigned code)
 {
     return platform::audio::audioErrorText(static_cast<int>(code));

@@ -6,9 +6,8 @@
 
 #include "records/windata.h"
 
-// Tones and sounds: silent where there is no playback device.
+// Tones: silent where there is no playback device.
 void Beep(int hz, int ms);
-void PlaySampleSound();
 
 // The audio device's own text for an error code, empty when it has none.
 std::string AudioErrorText(unsigned code);

@@ -129,14 +129,14 @@ TEST(Playback, BeepAndSampleSoundReachThePlaybackDevice)
     const auto samples = audiotest::patternBytes(3000);
     const std::string wav = ::testing::TempDir() + "korvanel_cricket.wav";
     ASSERT_TRUE(writeWavFile(wav, samples.data(), samples.size(), AudioFormat{11025, 8}));
-    playWavFile(wav);
+    EXPECT_TRUE(playWavFile(wav));
     waitPlaybackIdle();
     EXPECT_EQ(alsatest::readBytes(out), samples);
 
     // No device, or no file: nothing plays and nothing waits.
     setPlaybackDevice("korvanel_no_such_device");
     beep(1000, 50);
-    playWavFile("/nonexistent/CRICKET.WAV");
+    EXPECT_FALSE(playWavFile("/nonexistent/CRICKET.WAV"));
     waitPlaybackIdle();
     setPlaybackDevice("default");
 }

@@ -164,12 +164,12 @@ void beep(int hz, int ms)
     player().play(std::move(s));
 }
 
-void playWavFile(const std::string& path)
+bool playWavFile(const std::string& path)
 {
     std::string error;
     auto source = openWavFile(path, error);
     if (!source)
-        return; // a missing sample sound is not worth a message
+        return false;
     Sound s{source->format(), {}};
     std::uint8_t chunk[8192];
     while (!source->ended()) {
@@ -177,6 +177,7 @@ void playWavFile(const std::string& path)
         s.bytes.insert(s.bytes.end(), chunk, chunk + n);
     }
     player().play(std::move(s));
+    return true;
 }
 
 void waitPlaybackIdle()

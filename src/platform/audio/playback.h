@@ -21,8 +21,9 @@ std::string playbackDevice();
 // A sine tone, played on a player thread; returns at once.
 void beep(int hz, int ms);
 
-// A WAV file of mono 8 or 16-bit PCM ("CRICKET.WAV"), played the same way.
-void playWavFile(const std::string& path);
+// A WAV file of mono 8 or 16-bit PCM ("CRICKET.WAV"), played the same way;
+// false when the file cannot be read as one.
+bool playWavFile(const std::string& path);
 
 // Waits until every sound asked for so far has been played (or dropped).
 void waitPlaybackIdle();
