@@ -1,5 +1,5 @@
-// Turning a window's picture: by 180 degrees in place (using the rows above
-// the picture as the plan has them, but needing none) and by 90 degrees
+// Turning a window's picture: by 180 degrees in place (no working rows
+// needed) and by 90 degrees
 // clockwise into a new bitmap. Both keep the picture area and view in step.
 // They report no failure: a window without a picture is left alone.
 #pragma once

@@ -91,10 +91,10 @@ void ChkFreq(WINDATA* pvw, platform::Poster& /*post*/)
     HalfCycle(*px, *ps, pvw);
 }
 
-void SampleFreq(WINDATA* pvw, platform::Poster& post)
+namespace {
+
+void PixelStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
 {
-    FAXDATA& x = *px;
-    const SAVDATA& s = *ps;
     DemodState state = x.flag.load(std::memory_order_relaxed);
     switch (state) {
     case kStartSearchEntry:
@@ -120,14 +120,25 @@ void SampleFreq(WINDATA* pvw, platform::Poster& post)
     }
 }
 
+} // namespace
+
+void SampleFreq(WINDATA* pvw, platform::Poster& post)
+{
+    PixelStep(*px, *ps, pvw, post);
+}
+
 void DemodulateSamples(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
 {
     if (CurrentFrontEnd() == FrontEnd::kRobust) {
         RobustDemodulate(samples, n, pvw, post);
         return;
     }
-    FAXDATA& x = *px;
-    const SAVDATA& s = *ps;
+    DemodulateSamples(*px, *ps, samples, n, pvw, post);
+}
+
+void DemodulateSamples(FAXDATA& x, const SAVDATA& s, const double* samples, std::size_t n, WINDATA* pvw,
+                       platform::Poster& post)
+{
     // intTally stops growing, but never below what a phasing black segment
     // of usHalfline samples needs to exceed.
     const std::int32_t tallyCap = std::max<std::int32_t>(30000, s.usHalfline + 1);
@@ -162,7 +173,7 @@ void DemodulateSamples(const double* samples, std::size_t n, WINDATA* pvw, platf
                 } else {
                     x.intScount += x.usSamppel;
                 }
-                SampleFreq(pvw, post);
+                PixelStep(x, s, pvw, post);
             } while (x.intScount <= 0 && ++guard < 65536);
         }
     }

@@ -5,8 +5,8 @@
 // detects the start and stop tones, measures the phasing signal and writes
 // picture lines into the main window's bitmap.
 //
-// Everything lives in the globals px (FAXDATA) and ps (SAVDATA) and in the
-// main window's WINDATA handed in. Messages go through the Poster, so tests
+// It works on a FAXDATA and a SAVDATA (the globals px and ps, unless handed
+// in) and on the main window's WINDATA handed in. Messages go through the Poster, so tests
 // drive the demodulator synchronously. The caller holds ReceptionExclusion()
 // around each buffer; nothing here locks, allocates or logs. Pictures are
 // named from PictureClock() (picture/picturename.h), which tests can fix.
@@ -16,12 +16,16 @@
 #include <cstdint>
 
 #include "platform/messaging.h"
+#include "records/faxdata.h"
 #include "records/windata.h"
 
 // The one entry of samples into the demodulator: values as read from the
-// card (8-bit 0..255, 16-bit signed), converted to double. An input filter
-// belongs here.
+// card (8-bit 0..255, 16-bit signed), converted to double, on the globals px
+// and ps. The front end in use (plain or robust) is chosen here.
 void DemodulateSamples(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post);
+// The plain front end on the records handed in.
+void DemodulateSamples(FAXDATA& x, const SAVDATA& s, const double* samples, std::size_t n, WINDATA* pvw,
+                       platform::Poster& post);
 
 // 8-bit unsigned samples.
 void ProcessSamples8(const std::uint8_t* samples, std::size_t n, WINDATA* pvw, platform::Poster& post);

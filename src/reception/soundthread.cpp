@@ -1,5 +1,6 @@
 #include "reception/soundthread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,8 +12,18 @@
 
 using namespace platform;
 
+namespace {
+std::atomic<std::uint64_t> processedSamples{0};
+} // namespace
+
+std::uint64_t ProcessedSamples()
+{
+    return processedSamples.load(std::memory_order_relaxed);
+}
+
 void ProcessSoundBuffer(unsigned ulBufferNum, WINDATA* pvw, Poster& post)
 {
+    processedSamples.fetch_add(kBufferBytes / (ps->usSampleBits == 16 ? 2u : 1u), std::memory_order_relaxed);
     ProcessSoundBytes(px->achDataBuffer[ulBufferNum % kBuffers], kBufferBytes, ps->usSampleBits, pvw, post);
 }
 
@@ -131,8 +142,8 @@ std::unique_ptr<ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadH
                 ProcessSoundBuffer(i, pvw, windowPoster());
                 RefreshAfterBuffer(i, pvw, windowPoster(), *shared);
             }
-            if (shared->bufferProcessed)
-                shared->bufferProcessed(mp1, mp2);
+            if (shared->recording)
+                shared->recording->bufferProcessed(mp1, mp2);
             return 0;
         }
         case WM_ALIGN_COLUMN: AlignmentRequest(pvw, low16(mp1)); return 0;

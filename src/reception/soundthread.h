@@ -5,16 +5,17 @@
 #include <functional>
 #include <memory>
 
+#include "platform/audio/recorder.h"
 #include "platform/messaging.h"
 #include "records/windata.h"
 
 // What the thread asks of the window layer: repaint a client rectangle of the
-// main window (right and top exclusive) and the spectrum window; and of the
-// recorder: the buffer is processed and may be refilled.
+// main window (right and top exclusive) and the spectrum window.
 struct SoundThreadHooks {
     std::function<void(int left, int bottom, int right, int top)> invalidateMain;
     std::function<void()> invalidateSpectrum;
-    std::function<void(platform::MParam mp1, platform::MParam mp2)> bufferProcessed;
+    // Told after each buffer message, with its parameters; outlives the thread.
+    platform::audio::BufferReturn* recording = nullptr;
     std::function<void()> onCreate; // builds the playlist and posts New
     // False when the input waits for the thread (a file read as fast as it is
     // decoded): a full queue then is no backlog, and ulMsgCount stays 0.
@@ -28,6 +29,9 @@ struct SoundThreadHooks {
 // after changing the state; ending the program opens the gate for good.
 void WakeSoundThread();
 void OpenSoundGate();
+
+// Samples processed since the program started: the position in a recording.
+std::uint64_t ProcessedSamples();
 
 // Starts the thread; its object window's handle goes to pvw->hwndProcess.
 std::unique_ptr<platform::ObjectWindow> StartProcessSoundThread(WINDATA* pvw, SoundThreadHooks hooks);

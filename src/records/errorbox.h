@@ -7,6 +7,9 @@
 
 #include "platform/types.h"
 
+// The style of every error box: OK button, error icon.
+constexpr unsigned kErrorBoxStyle = 0x40;
+
 struct ErrorBox {
     std::string caption;
     std::string text;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/alsa.h"
 #include "platform/audio/input.h"
@@ -9,29 +10,36 @@
 #include "platform/audio/recorder.h"
 #include "platform/messaging.h"
 #include "reception/playlist.h"
+#include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "records/strings.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::audio;
 
-constexpr std::uint16_t IDS_OPEN_ADAPTER = 1;   // "MCI Error: Unable to open adapter"
-constexpr std::uint16_t IDS_OPEN_AMPLIFIER = 5; // "MCI Error: Unable to open amplifier"
-constexpr std::uint16_t kErrorStyle = 0x40;     // OK button, error icon
-
 // The one recording of the program and what it holds open.
 struct Capture {
     std::mutex mutex;
     std::unique_ptr<AlsaCapture> card; // the sound card, while it records
     std::unique_ptr<Recorder> recorder;
+    RecorderSlot slot; // where the sound thread hands back each processed buffer
     PlaybackMonitor monitor;
     AudioFormat format;
     bool monitorUsable = false; // live or paced input: worth hearing
     MParam generation = 0;
     std::mutex endMutex; // apart from mutex: the end runs while a stop may hold that one
     std::function<void()> onEnd;
+    std::mutex threadMutex;
+    std::thread tidRecord; // opens the input and starts the recorder, then ends
+
+    ~Capture()
+    {
+        if (tidRecord.joinable())
+            tidRecord.join();
+    }
 };
 
 Capture& capture()
@@ -42,7 +50,8 @@ Capture& capture()
 
 void postError(WINDATA* pvw, std::uint16_t caption, int code)
 {
-    post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(caption, 0), makeLong(static_cast<std::uint16_t>(code), kErrorStyle));
+    post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(caption, 0),
+         makeLong(static_cast<std::uint16_t>(code), kErrorBoxStyle));
 }
 
 void postCommand(WINDATA* pvw, std::uint32_t cmd)
@@ -59,12 +68,24 @@ void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw)
         return;
     }
     if (int code = c.monitor.enable(c.format); code != 0)
-        postError(pvw, IDS_OPEN_AMPLIFIER, code);
+        postError(pvw, IDS_MCI_AMPLIFIER, code);
+}
+
+void joinRecordingThread(Capture& c)
+{
+    std::thread t;
+    {
+        std::lock_guard lock(c.threadMutex);
+        t = std::move(c.tidRecord);
+    }
+    if (t.joinable())
+        t.join();
 }
 
 void stopLocked(Capture& c)
 {
     SetPlaylistLoop(*px, kBranchEnd);
+    c.slot.detach();
     if (c.recorder)
         c.recorder->close();
     c.recorder.reset();
@@ -100,7 +121,7 @@ void RecordTheWave(WINDATA* pvw)
         c.card = AlsaCapture::open(input.device, wanted, code);
         if (!c.card) {
             postCommand(pvw, CMD_STOP);
-            postError(pvw, IDS_OPEN_ADAPTER, code);
+            postError(pvw, IDS_MCI_ADAPTER, code);
             return;
         }
         c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
@@ -111,7 +132,7 @@ void RecordTheWave(WINDATA* pvw)
         if (!source) {
             setInputErrorText(error);
             postCommand(pvw, CMD_STOP);
-            postError(pvw, IDS_OPEN_ADAPTER, kInputErrorCode);
+            postError(pvw, IDS_MCI_ADAPTER, kInputErrorCode);
             return;
         }
     }
@@ -134,7 +155,7 @@ void RecordTheWave(WINDATA* pvw)
         if (live) { // the card failed while recording
             if (auto* card = static_cast<AlsaCapture*>(source); card->errorCode() != 0) {
                 postCommand(pvw, CMD_STOP);
-                postError(pvw, IDS_OPEN_ADAPTER, card->errorCode());
+                postError(pvw, IDS_MCI_ADAPTER, card->errorCode());
             }
             return;
         }
@@ -147,12 +168,24 @@ void RecordTheWave(WINDATA* pvw)
         if (handler)
             handler();
     };
-    c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
+    c.slot.attach(c.generation, [&] {
+        c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
+        return c.recorder.get();
+    });
 }
 
-void StopRecording(WINDATA*)
+void StartRecordingThread(WINDATA* pvw)
 {
     Capture& c = capture();
+    joinRecordingThread(c);
+    std::lock_guard lock(c.threadMutex);
+    c.tidRecord = std::thread([pvw] { RecordTheWave(pvw); });
+}
+
+void StopRecording()
+{
+    Capture& c = capture();
+    joinRecordingThread(c);
     std::lock_guard lock(c.mutex);
     stopLocked(c);
 }
@@ -170,20 +203,20 @@ void SetMonitor(bool fMonitor, WINDATA* pvw)
     // No recording: only find out whether the input could be heard.
     PlaybackMonitor probe;
     if (int code = probe.enable(AudioFormat{ps->usSamprate, ps->usSampleBits}); code != 0)
-        postError(pvw, IDS_OPEN_AMPLIFIER, code);
+        postError(pvw, IDS_MCI_AMPLIFIER, code);
 }
 
 bool CheckAudioCapability(WINDATA* pvw, AudioDevice& device)
 {
     fGlob11025 = fGlob16Bit = fGlob22050 = fGlob44100 = true;
     if (int code = device.open(); code != 0) {
-        postError(pvw, IDS_OPEN_ADAPTER, code);
+        postError(pvw, IDS_MCI_ADAPTER, code);
         return false;
     }
     bool result = true;
     if (int code = device.probe({11025, 8}); code != 0) {
         fGlob11025 = false;
-        postError(pvw, IDS_OPEN_ADAPTER, code);
+        postError(pvw, IDS_MCI_ADAPTER, code);
         result = false;
     }
     fGlob16Bit = device.probe({11025, 16}) == 0;
@@ -204,12 +237,9 @@ bool CheckAudioCapability(WINDATA* pvw)
     return CheckAudioCapability(pvw, *device);
 }
 
-void RecordingBufferDone(MParam mp1, MParam mp2)
+BufferReturn& RecordingBufferReturn()
 {
-    Capture& c = capture();
-    std::lock_guard lock(c.mutex);
-    if (c.recorder && mp1 == c.generation)
-        c.recorder->bufferProcessed(static_cast<std::uint32_t>(mp2));
+    return capture().slot;
 }
 
 void SetEndOfInputHandler(std::function<void()> onEnd)

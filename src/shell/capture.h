@@ -7,6 +7,7 @@
 
 #include "platform/audio/device.h"
 #include "platform/types.h"
+#include "reception/soundthread.h"
 #include "records/windata.h"
 
 // Builds the playlist over the audio ring, then posts New to the main window
@@ -18,10 +19,15 @@ void SetPlay(WINDATA* pvw);
 // Stop and an error report are posted to pvw->hwndMain).
 void RecordTheWave(WINDATA* pvw);
 
-// Ends the recording: lets the playlist run into its exit, closes the device
-// and waits for the recorder; usWaveDeviceId becomes 0. Never waits for the
-// sound-processing thread.
-void StopRecording(WINDATA* pvw);
+// Runs RecordTheWave on the recording thread (tidRecord), so opening the
+// sound card never blocks the window and only that thread records at the
+// recording's priority. Returns at once.
+void StartRecordingThread(WINDATA* pvw);
+
+// Ends the recording: waits for the recording thread, lets the playlist run
+// into its exit, closes the device and waits for the recorder;
+// usWaveDeviceId becomes 0. Never waits for the sound-processing thread.
+void StopRecording();
 
 // Switches hearing the input on or off; applied at once while recording.
 void SetMonitor(bool fMonitor, WINDATA* pvw);
@@ -33,10 +39,9 @@ void SetMonitor(bool fMonitor, WINDATA* pvw);
 bool CheckAudioCapability(WINDATA* pvw);
 bool CheckAudioCapability(WINDATA* pvw, platform::audio::AudioDevice& device);
 
-// The sound-processing thread calls this after each playlist message with the
-// message's two parameters: a file is read no faster than its buffers are
-// processed. Messages of an earlier recording are told apart by mp1.
-void RecordingBufferDone(platform::MParam mp1, platform::MParam mp2);
+// The recording's end of the ring for the sound-processing thread: a file is
+// read no faster than its buffers are processed.
+platform::audio::BufferReturn& RecordingBufferReturn();
 
 // Called on the recorder's thread when a file or standard input has ended and
 // every buffer of it was processed. Must only post, never wait.

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "reception/playlist.h"
 #include "reception/timing.h"
+#include "shell/capture.h"
 #include "shell/commands_later.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
@@ -124,7 +125,7 @@ void EndOfPicture(WINDATA* pvw)
         pvw->fRecording = 0;
         pvw->fPicyUnfolding = 0;
         SetPlaylistLoop(*px, kBranchEnd);
-        StopAudioDevice();
+        StopRecording();
     }
     if (pvw->fPicyStarted) {
         pvw->fFit_Win = 1;
@@ -192,11 +193,6 @@ void SetReady(WINDATA* pvw)
     SetPointerKind(pvw, PointerKind::Default);
 }
 
-void StopAudioDevice()
-{
-    CloseAudioDevice();
-}
-
 MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
 {
     switch (cmd) {
@@ -256,7 +252,7 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
     case CMD_POLARITY: TogglePolarity(pvw); break;
     case CMD_MONITOR:
         ToggleSetting(pvw, ps->fMonitor, CMD_MONITOR);
-        ApplyMonitor(ps->fMonitor != 0, pvw);
+        SetMonitor(ps->fMonitor != 0, pvw);
         break;
     case CMD_TRACK_CENTRE: ToggleSetting(pvw, ps->fTrackCentre, CMD_TRACK_CENTRE); break;
     default: return LaterCommand(pvw, cmd);

@@ -4,6 +4,8 @@
 #include "platform/types.h"
 #include "records/windata.h"
 
+// Lets "Save as" write a PNG for a name ending in ".png".
+void InstallPngWriter();
 // Save as: the file dialog on the window thread, then the writer.
 void SaveAs(WINDATA* pvw);
 // The printer selection; true when a printer was chosen.

@@ -63,8 +63,6 @@ QRect ToQt(int left, int bottom, int right, int top, int h)
 
 } // namespace
 
-void PaintPS(WINDATA*) {}
-
 void InvalidateClient(WINDATA* pvw)
 {
     if (Frame* f = frameOf(pvw->hwndMain))

@@ -17,6 +17,8 @@
 #include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "records/strings.h"
+#include "shell/capture.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -35,7 +37,6 @@ void OnCreate(Hwnd hwnd)
     pvw->pointerCurrent = PointerKind::Default;
     pvw->fFit_Win = 1;
     initfaxvars(pvw);
-    PaintPS(pvw);
     AdjScrollBar(pvw);
 
     if (hwndsave != 0) {
@@ -44,7 +45,7 @@ void OnCreate(Hwnd hwnd)
         pwsave = pvw;
         hwndsave = hwnd;
         pvw->hwndInfo = 0;
-        ProbeAudioCapability(pvw);
+        CheckAudioCapability(pvw);
         fRecording = false;
         CalcSkewVars(pvw);
         std::memset(px->aintSpectrum1, 0, sizeof px->aintSpectrum1);
@@ -106,8 +107,8 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
     if (pvw == pwsave) {
         // The settings are written by their full path, so the current
         // directory needs no change here.
-        ApplyMonitor(false, pvw);
-        CloseAudioDevice();
+        SetMonitor(false, pvw);
+        StopRecording();
         post(pvw->hwndProcess, WM_QUIT);
         if (pvw->hwndInfo)
             post(pvw->hwndInfo, WM_QUIT);
@@ -216,7 +217,7 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
         return 0;
     case WM_FALLING_BEHIND:
         if (low16(mp1) == 3) {
-            post(hwnd, WM_SHOW_ERROR, 3, makeLong(4, 0x40));
+            post(hwnd, WM_SHOW_ERROR, IDS_NOT_KEEPING_UP, makeLong(IDS_REDUCE_LOAD, kErrorBoxStyle));
             if (pvw->fInfo)
                 post(hwnd, WM_COMMAND, CMD_SPECTRUM, 0);
         }

@@ -21,10 +21,8 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd);
 void NewPicture(WINDATA* pvw);
 void SetBusy(WINDATA* pvw);
 void SetReady(WINDATA* pvw);
-void StopAudioDevice();
 
 // display.cpp
-void PaintPS(WINDATA* pvw);
 void AdjScrollBar(WINDATA* pvw);
 void ScrollBarAction(std::uint16_t usVCmd, std::int16_t sVSlider, std::uint16_t usHCmd, std::int16_t sHSlider,
                      WINDATA* pvw);
@@ -35,4 +33,3 @@ MResult OnChar(WINDATA* pvw, MParam key, MParam character);
 void InvalidateClient(WINDATA* pvw);
 
 // The main window's sound-processing and worker threads (started at its creation).
-void StartWorkerThreads(WINDATA* pvw);

@@ -2,19 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <atomic>
 #include <ctime>
 #include <sys/stat.h>
 
 #include "korvanel_paths.h"
 #include "picture/picturename.h"
 #include "platform/audio/input.h"
+#include "reception/soundthread.h"
 #include "records/globals.h"
 #include "shell/session.h"
 
 namespace {
 
-std::atomic<std::uint64_t> processedSamples{0};
 std::time_t recordingStart = 0;
 std::uint32_t recordingRate = 1;
 
@@ -22,15 +21,10 @@ std::uint32_t recordingRate = 1;
 // start (modification time less duration) plus the position reached.
 std::time_t RecordingClock()
 {
-    return recordingStart + static_cast<std::time_t>(processedSamples.load() / recordingRate);
+    return recordingStart + static_cast<std::time_t>(ProcessedSamples() / recordingRate);
 }
 
 } // namespace
-
-void CountProcessedSamples(std::uint64_t n)
-{
-    processedSamples += n;
-}
 
 std::string DemoRecordingPath()
 {

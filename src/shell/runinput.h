@@ -24,7 +24,6 @@ void RestoreUserFormat(const RunInput& input);
 void StartInputRun(const Options& options, platform::Hwnd main);
 
 // Samples the demodulator has taken so far: the position in a recording.
-void CountProcessedSamples(std::uint64_t n);
 
 // The bundled sample recording, or empty when it cannot be found.
 std::string DemoRecordingPath();

@@ -10,6 +10,7 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "shell/capture.h"
+#include "shell/commands_later.h"
 #include "reception/soundthread.h"
 #include "records/globals.h"
 #include "records/messages.h"
@@ -38,27 +39,6 @@ std::string AudioErrorText(unsigned code)
     return platform::audio::audioErrorText(static_cast<int>(code));
 }
 
-bool ProbeAudioCapability(WINDATA* pvw)
-{
-    return CheckAudioCapability(pvw);
-}
-
-void StartRecordingThread(WINDATA* pvw)
-{
-    RecordTheWave(pvw);
-}
-
-void CloseAudioDevice()
-{
-    if (pwsave)
-        StopRecording(pwsave);
-}
-
-void ApplyMonitor(bool on, WINDATA* pvw)
-{
-    SetMonitor(on, pvw);
-}
-
 void StartSoundThread(WINDATA* pvw)
 {
     SoundThreadHooks hooks;
@@ -68,18 +48,13 @@ void StartSoundThread(WINDATA* pvw)
             QMetaObject::invokeMethod(
                 f->client(), [f, left, bottom, right, top] { f->client()->invalidate(left, bottom, right, top); });
     };
-    hooks.bufferProcessed = [](MParam mp1, MParam mp2) {
-        CountProcessedSamples(static_cast<std::uint64_t>(kBufferBytes / (ps->usSampleBits / 8)));
-        RecordingBufferDone(mp1, mp2);
-    };
+    hooks.recording = &RecordingBufferReturn();
     hooks.onCreate = [pvw] { SetPlay(pvw); };
     hooks.countBacklog = !CurrentSession().fileInput || platform::audio::inputConfig().realtime;
     const Hwnd main = pvw->hwndMain;
     SetEndOfInputHandler([main] { post(main, WM_INPUT_ENDED); });
     soundThread = StartProcessSoundThread(pvw, std::move(hooks));
 }
-
-void InstallPngWriter();
 
 void StartBackground(WINDATA*)
 {

@@ -12,12 +12,6 @@ void Beep(int hz, int ms);
 // The audio device's own text for an error code, empty when it has none.
 std::string AudioErrorText(unsigned code);
 
-// Audio capture: probe, start (the recording thread), stop, monitor.
-bool ProbeAudioCapability(WINDATA* pvw);
-void StartRecordingThread(WINDATA* pvw);
-void CloseAudioDevice();
-void ApplyMonitor(bool on, WINDATA* pvw);
-
 // The sound-processing thread and the background worker, started by the
 // main window's creation. The worker's shutdown job waits for the
 // sound-processing and spectrum threads.

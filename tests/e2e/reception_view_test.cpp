@@ -54,10 +54,9 @@ TEST_F(ReceptionViewTest, ChartGrowsFromTheTop)
     command(CMD_START_SYNC);
     ASSERT_TRUE(QTest::qWaitFor([this] { return w()->fPicyUnfolding && w()->rcnt < w()->usMaxlines - 150; }, 20000))
         << "state " << px->flag << " rows " << w()->rcnt << " recording " << fRecording;
-    QTest::qWait(100);
+    settle();
     const QImage shot = frame->grab().toImage();
     shot.save(QString::fromStdString(::testing::TempDir()) + "/korvanel-reception.png");
-    shot.save("korvanel-reception.png");
     // The rows at the top of the client show the chart: dark and light pixels.
     const QImage client = frame->client()->grab().toImage();
     int dark = 0;

@@ -7,11 +7,20 @@ korvanel=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
+# The program catches SIGTERM once its window is up: wait for that (the
+# caught-signal mask in /proc), not for a fixed time.
+catches_term() {
+    local mask
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
 run_until_term() {
     "$korvanel" 2>stderr.txt &
     local pid=$!
-    for _ in $(seq 100); do [ -d KORVEX ] && break; sleep 0.1; done
-    sleep 0.5
+    until catches_term "$pid"; do
+        kill -0 "$pid" 2>/dev/null || { echo "ended before its window was up"; cat stderr.txt; exit 1; }
+        sleep 0.05
+    done
     kill -TERM "$pid"
     local rc=0
     wait "$pid" || rc=$?

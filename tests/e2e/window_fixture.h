@@ -52,7 +52,7 @@ protected:
         frame->resize(640, 480);
         frame->show();
         ASSERT_TRUE(QTest::qWaitFor([] { return pwsave && pwsave->hbm; }, 5000)) << "no first New";
-        QTest::qWait(20);
+        settle();
     }
 
     void TearDown() override
@@ -73,7 +73,13 @@ protected:
     void command(std::uint32_t id)
     {
         platform::post(hwndsave, platform::WM_COMMAND, id, 0);
-        QTest::qWait(30);
+        settle();
+    }
+    // Handles every message and paint request posted so far.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     void expectMenu(std::initializer_list<std::uint32_t> enabled, std::initializer_list<std::uint32_t> disabled,
                     const char* after)

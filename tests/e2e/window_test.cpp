@@ -10,7 +10,7 @@ namespace {
 
 TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
 {
-    frame->grab().save("korvanel-empty.png"); // the empty window, for a look
+    frame->grab().save(QString::fromStdString(::testing::TempDir()) + "/korvanel-empty.png"); // for a look
     expectMenu(
         {CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO, CMD_CREATE_VIEW},
         {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS, CMD_UNDO_CROPS, CMD_STOP, CMD_DELETE, MENU_SHOW},
@@ -77,10 +77,10 @@ TEST_F(MainWindowTest, ScrollingAtTheEdgesAndWithTheSlider)
     // The view starts at the top of the picture: line up moves nothing and
     // paints nothing.
     const PointL top = w()->aptlSClient;
-    QTest::qWait(30);
+    settle();
     const long painted = frame->client()->paintCount();
     ScrollBarAction(SB_LINEUP, 0, 0, 0, w());
-    QTest::qWait(30);
+    settle();
     EXPECT_EQ(w()->aptlSClient.y, top.y);
     EXPECT_EQ(frame->client()->paintCount(), painted);
 
@@ -113,7 +113,7 @@ protected:
 TEST_F(SmallPictureTest, ClientTallerThanThePictureShowsItFromItsBase)
 {
     frame->resize(700, 700);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return w()->aptlCSize.y > 101; }, 5000));
     ASSERT_GT(w()->aptlCSize.y, 101);
     EXPECT_EQ(w()->aptlSClient.y, w()->aptlSBase.y);
     EXPECT_EQ(frame->vscroll()->maximum(), 0);
@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, PlusGoesToTheSpectrumFromTheMainWindowOnly)
     w()->hwndInfo = 0;
     EXPECT_EQ(got, (std::vector<std::uint32_t>{1, 65535}));
     post(view->hwnd(), WM_CLOSE);
-    QTest::qWait(30);
+    settle();
 }
 
 TEST_F(MainWindowTest, ShowFilenameTwiceKeepsTheBaseTitle)
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, ShowFilenameTwiceKeepsTheBaseTitle)
 TEST_F(MainWindowTest, BandRepaintCopiesOnlyTheNewRows)
 {
     w()->fPicyUnfolding = 1;
-    QTest::qWait(50);
+    settle();
     // Rows 1990 down to 1980 arrived since the last refresh.
     w()->lastrcnt = 1990;
     w()->rcnt = 1980;
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, BandRepaintCopiesOnlyTheNewRows)
     const long before = frame->client()->paintedRows();
     ps->fFastUpdate = 1;
     RefreshAfterBuffer(3, w(), windowPoster(), hooks);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(frame->client()->paintedRows() - before, 11);
     EXPECT_EQ(w()->lastrcnt, 1980);
     w()->fPicyUnfolding = 0;

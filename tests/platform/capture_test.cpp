@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <future>
 #include <map>
 
@@ -65,10 +68,14 @@ TEST(Capture, RecordsFromTheCardAndMonitorsIt)
     setPlaybackDevice("file:FILE=" + heard + ",FORMAT=raw");
 
     SetPlay(&p.win); // branch 41: the recording ends after buffer 19
-    RecordTheWave(&p.win);
-    EXPECT_NE(p.fax->usWaveDeviceId.load(), 0);
+    // The card is opened on the recording thread: the caller (the window)
+    // keeps its own priority.
+    const int niceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    StartRecordingThread(&p.win);
     p.process->waitCount(kBuffers);
-    StopRecording(&p.win);
+    EXPECT_NE(p.fax->usWaveDeviceId.load(), 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), niceBefore);
+    StopRecording();
     EXPECT_EQ(p.fax->usWaveDeviceId.load(), 0);
 
     auto m = p.process->messages();
@@ -146,7 +153,7 @@ TEST(Capture, FileInputEndsAfterItsLastBufferWasProcessed)
     std::vector<std::uint8_t> received;
     p.process->onPost = [&](const Message& m) { // the sound thread, processing at once
         received.insert(received.end(), px->achDataBuffer[m.mp2], px->achDataBuffer[m.mp2] + kBufferBytes);
-        RecordingBufferDone(m.mp1, m.mp2);
+        RecordingBufferReturn().bufferProcessed(m.mp1, m.mp2);
     };
     std::promise<void> ended;
     SetEndOfInputHandler([&] { ended.set_value(); });
@@ -154,7 +161,7 @@ TEST(Capture, FileInputEndsAfterItsLastBufferWasProcessed)
     SetPlaylistLoop(*px, kBranchLoop);
     RecordTheWave(&p.win);
     ended.get_future().wait();
-    StopRecording(&p.win);
+    StopRecording();
     SetEndOfInputHandler({});
 
     ASSERT_EQ(received.size(), 46u * kBufferBytes);
@@ -174,7 +181,7 @@ TEST(Capture, MonitorThatCannotPlayIsReportedAndTheRecordingGoesOn)
     SetPlay(&p.win);
     RecordTheWave(&p.win);
     p.process->waitCount(kBuffers);
-    StopRecording(&p.win);
+    StopRecording();
     setPlaybackDevice("default");
 
     auto m = p.main->messages(); // error, New, error

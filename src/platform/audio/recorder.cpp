@@ -139,4 +139,25 @@ void Recorder::run()
     finished_ = true;
 }
 
+void RecorderSlot::attach(MParam tag, const std::function<Recorder*()>& start)
+{
+    std::lock_guard lock(mutex_);
+    tag_ = tag;
+    recorder_ = start();
+}
+
+void RecorderSlot::detach()
+{
+    std::lock_guard lock(mutex_);
+    recorder_ = nullptr;
+    tag_ = 0;
+}
+
+void RecorderSlot::bufferProcessed(MParam mp1, MParam mp2)
+{
+    std::lock_guard lock(mutex_);
+    if (recorder_ && mp1 == tag_)
+        recorder_->bufferProcessed(static_cast<std::uint32_t>(mp2));
+}
+
 } // namespace platform::audio

@@ -85,4 +85,29 @@ private:
     std::thread thread_;
 };
 
+// The consumer's reply to a recording: the buffer of a message (mp2) is
+// processed and may be refilled. mp1 is the tag of the recording it came from.
+class BufferReturn {
+public:
+    virtual ~BufferReturn() = default;
+    virtual void bufferProcessed(MParam mp1, MParam mp2) = 0;
+};
+
+// The recording of the moment, as the consumer sees it for the whole run:
+// replies reach the recorder attached with the same tag; a stale reply of an
+// earlier recording, or one after the end, is dropped.
+class RecorderSlot : public BufferReturn {
+public:
+    // Attaches the recorder that `start` makes; a reply that arrives while
+    // it starts waits until it is attached.
+    void attach(MParam tag, const std::function<Recorder*()>& start);
+    void detach();
+    void bufferProcessed(MParam mp1, MParam mp2) override;
+
+private:
+    std::mutex mutex_;
+    Recorder* recorder_ = nullptr;
+    MParam tag_ = 0;
+};
+
 } // namespace platform::audio
