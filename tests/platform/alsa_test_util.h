@@ -3,6 +3,9 @@
 // record what is posted to them, and the program's records.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -25,7 +28,8 @@ inline std::string faxinDevice(const std::string& rawPath)
 // The ALSA configuration is read once per process: set it before any ALSA call.
 inline void useTestAlsaConfig()
 {
-    const std::string path = "/tmp/korvanel_test_alsa.conf";
+    // One file per process: test processes run side by side.
+    const std::string path = ::testing::TempDir() + "korvanel_test_alsa_" + std::to_string(::getpid()) + ".conf";
     std::ofstream(path) << "</usr/share/alsa/alsa.conf>\n"
                            "pcm.faxin {\n"
                            "    @args [ FILE ]\n"
