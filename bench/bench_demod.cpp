@@ -8,6 +8,7 @@
 
 #include "modulator/wefax.h"
 #include "reception/demodulator.h"
+#include "reception/frontend.h"
 #include "reception/timing.h"
 #include "records/globals.h"
 #include "records/messages.h"
@@ -88,6 +89,7 @@ void BM_Demodulate(benchmark::State& state)
 {
     const int rate = static_cast<int>(state.range(0));
     const int bits = static_cast<int>(state.range(1));
+    SetFrontEnd(state.range(2) != 0 ? FrontEnd::kRobust : FrontEnd::kPlain);
     const auto& bytes = Recording(rate, bits);
     const std::size_t samples = bytes.size() / (bits / 8);
     Receiver rx(rate, bits);
@@ -101,16 +103,12 @@ void BM_Demodulate(benchmark::State& state)
     state.SetItemsProcessed(items);
     // Audio seconds per CPU second.
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(items) / rate, benchmark::Counter::kIsRate);
+    SetFrontEnd(FrontEnd::kRobust);
 }
 
 } // namespace
 
 BENCHMARK(BM_Demodulate)
-    ->ArgNames({"rate", "bits"})
-    ->Args({11025, 8})
-    ->Args({11025, 16})
-    ->Args({22050, 8})
-    ->Args({22050, 16})
-    ->Args({44100, 8})
-    ->Args({44100, 16})
+    ->ArgNames({"rate", "bits", "robust"})
+    ->ArgsProduct({{11025, 22050, 44100}, {8, 16}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@ namespace {
 constexpr double kCutoffHz = 900.0;
 // Tone-meter blocks of about 1/2756 s: its Nyquist frequency is above 675 Hz.
 constexpr double kBlockRate = 2756.25;
+constexpr double kInnerRate = 11025.0; // the filters' rate
 // A window's share of the discriminator's variation that counts as a tone
 // (a clean alternation gives 0.8 to 0.95, noise alone under 0.02), and how
 // many half-line windows in a row confirm it.
@@ -25,20 +26,22 @@ constexpr double kToneShare = 0.35;
 constexpr int kStartWindows = 2;
 constexpr int kStopWindows = 3;
 
-inline void Bump(std::int32_t& v)
-{
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + 1u);
-}
-
 void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
 {
     r.rate = s.usSamprate != 0 ? s.usSamprate : 11025u;
     r.lpm = s.usLinesmin != 0 ? s.usLinesmin : 120u;
     r.pels = pvw->usLinepels != 0 ? pvw->usLinepels : 1u;
     const double centre = s.sCentreFreq * 20.0;
-    r.base.configure(r.rate, centre, kCutoffHz);
-    const int block = std::max(1, static_cast<int>(std::lround(r.rate / kBlockRate)));
-    r.tones.configure(r.rate, block, static_cast<int>(r.rate * 30u / r.lpm));
+    // Sums of 1, 2 or 4 samples bring every rate to about 11025/s: the
+    // filter then runs a quarter as often at 44100/s, and a sum's notches
+    // at 11025 Hz and its multiples keep the fax band from folding.
+    r.decimation = std::max(1, static_cast<int>(std::lround(r.rate / kInnerRate)));
+    r.decimated = 0.0;
+    r.inSum = 0;
+    const double inner = static_cast<double>(r.rate) / r.decimation;
+    r.base.configure(inner, centre, kCutoffHz);
+    const int block = std::max(1, static_cast<int>(std::lround(inner / kBlockRate)));
+    r.tones.configure(inner, block, static_cast<int>(inner * 30.0 / r.lpm));
     r.samplesPerPixel = r.rate * 60.0 / r.lpm / r.pels;
     r.blackHz = centre - 400.0;
     r.whiteHz = centre + 400.0;
@@ -54,25 +57,19 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
 
 // A tone window has closed: count it toward confirmation, and give the
 // spectrum its mean frequency.
-void ToneWindowClosed(ROBUSTDATA& r)
+void ToneWindowClosed(ROBUSTDATA& r, const robust::ToneMeter& tones)
 {
     for (int k = 0; k < robust::kTones; ++k)
-        r.runs[k] = r.tones.share(static_cast<robust::ToneKind>(k)) > kToneShare ? r.runs[k] + 1 : 0;
+        r.runs[k] = tones.share(static_cast<robust::ToneKind>(k)) > kToneShare ? r.runs[k] + 1 : 0;
 }
 
-void Level(ROBUSTDATA& r, FAXDATA& x, double hz)
+// Spectrum: one count per pixel, in 20 Hz bins.
+void Spectrum(FAXDATA& x, double hz)
 {
-    // Spectrum: one count per pixel, in 20 Hz bins.
     const int bin = static_cast<int>(hz / 20.0);
     if (bin > 0)
         ++x.aintSpectrum1[std::min(bin, kBins - 1)];
     x.sScaleFreq = static_cast<std::int16_t>(std::clamp(bin, -32768, 32767));
-    // Input level: the mean |sample| of a sine is 2/pi of its peak.
-    if (r.levelCount >= 4096) {
-        x.dAvgSamp1 = r.levelSum / r.levelCount * 1.5707963267948966;
-        r.levelSum = 0.0;
-        r.levelCount = 0;
-    }
 }
 
 void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
@@ -85,15 +82,13 @@ void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
     post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
 }
 
-void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
+void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, double hz)
 {
-    const double hz = r.base.hz(r.pixelSum);
-    r.pixelSum = {};
     if (r.discardPixel) {
         r.discardPixel = false;
         return;
     }
-    Level(r, x, hz);
+    Spectrum(x, hz);
     auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
     if (state != r.lastState && state >= kPhasingWaitWhite && state <= kPhasingWaitLineStart &&
         !(r.lastState >= kPhasingWaitWhite && r.lastState <= kPhasingWaitLineStart))
@@ -182,20 +177,37 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
     // start tone may have made differ from the setting's.
     const std::int32_t pels = static_cast<std::int32_t>(r.pels);
     const std::int32_t samppel = x.usSampline / pels, samppelRemain = x.usSampline % pels;
+    // The per-sample state in locals, so it stays in registers.
+    robust::Baseband base = r.base;
+    robust::ToneMeter tones = r.tones;
+    robust::Complex pixel = r.pixelSum;
+    double level = r.levelSum, decimated = r.decimated;
+    std::int32_t levelCount = r.levelCount, scount = x.intScount, inSum = r.inSum;
+    const std::int32_t decimation = r.decimation;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = samples[i] - zero;
-        const robust::Complex p = r.base.step(v);
-        r.pixelSum.re += p.re;
-        r.pixelSum.im += p.im;
-        r.levelSum += std::abs(v);
-        ++r.levelCount;
-        if (r.tones.add(p))
-            ToneWindowClosed(r);
-        Bump(x.intSignalCnt);
-        Bump(x.intSampleCnt);
+        level += std::abs(v);
+        decimated += v;
+        if (++inSum == decimation) {
+            const robust::Complex p = base.step(decimated);
+            decimated = 0.0;
+            inSum = 0;
+            pixel.re += p.re;
+            pixel.im += p.im;
+            if (tones.add(p))
+                ToneWindowClosed(r, tones);
+        }
+        // Input level: the mean |sample| of a sine is 2/pi of its peak.
+        if (++levelCount == 4096) {
+            x.dAvgSamp1 = level / levelCount * 1.5707963267948966;
+            level = 0.0;
+            levelCount = 0;
+        }
 
-        // The pixel clock, as the plain front end runs it.
-        if (--x.intScount <= 0) {
+        // The pixel clock, as the plain front end runs it; the pixel step
+        // may move it.
+        if (--scount <= 0) {
+            x.intScount = scount;
             int guard = 0;
             do {
                 x.intScountAdj += samppelRemain;
@@ -205,10 +217,21 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
                 } else {
                     x.intScount += samppel;
                 }
-                PixelStep(r, x, s, pvw, post);
+                const double hz = base.hz(pixel);
+                pixel = {};
+                PixelStep(r, x, s, pvw, post, hz);
             } while (x.intScount <= 0 && ++guard < 65536);
+            scount = x.intScount;
         }
     }
+    x.intScount = scount;
+    r.base = base;
+    r.tones = tones;
+    r.pixelSum = pixel;
+    r.levelSum = level;
+    r.levelCount = levelCount;
+    r.decimated = decimated;
+    r.inSum = inSum;
 }
 
 std::uint16_t PictureLinepels(const SAVDATA& s)

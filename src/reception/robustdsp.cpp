@@ -41,7 +41,7 @@ void Baseband::configure(double rate, double centreHz, double cutoffHz)
 void Baseband::clear()
 {
     for (Section& s : sections_)
-        s.i1 = s.i2 = s.q1 = s.q2 = 0.0;
+        s.z1 = s.z2 = Pair{0.0, 0.0};
     oscRe_ = 1.0;
     oscIm_ = 0.0;
     lastRe_ = lastIm_ = 0.0;
@@ -60,7 +60,7 @@ void Baseband::renormalise()
 
 double Baseband::hz(const Complex& sum) const
 {
-    return centre_ + std::atan2(sum.im, sum.re) * rate_ / kTwoPi;
+    return centre_ + FastAtan2(sum.im, sum.re) * rate_ / kTwoPi;
 }
 
 void ToneMeter::configure(double rate, int blockSamples, int windowSamples)
@@ -87,7 +87,7 @@ void ToneMeter::clear()
 bool ToneMeter::closeBlock()
 {
     // The block's mean phase advance, in Hz off the centre.
-    const double d = std::atan2(block_.im, block_.re) * hzPerRadian_;
+    const double d = FastAtan2(block_.im, block_.re) * hzPerRadian_;
     block_ = {};
     inBlock_ = 0;
     for (int k = 0; k < kTones; ++k) {

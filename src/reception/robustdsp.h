@@ -11,20 +11,44 @@
 // over a window lies at the start (300, 675 Hz) and stop (450 Hz) tones.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace robust {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// atan2 within about 1e-5 rad (0.02 Hz at 11025/s): a polynomial for the
+// first octant, folded out to the others. The library's is most of the cost.
+inline double FastAtan2(double y, double x)
+{
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    if (hi == 0.0)
+        return 0.0;
+    const double a = lo / hi, s = a * a;
+    double r =
+        (((((-0.01172120 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s + 0.99997726) *
+        a;
+    if (ay > ax)
+        r = 1.5707963267948966 - r;
+    if (x < 0.0)
+        r = 3.141592653589793 - r;
+    return y < 0.0 ? -r : r;
+}
+
 struct Complex {
     double re = 0.0, im = 0.0;
 };
 
+// I and Q side by side: one vector operation filters both.
+typedef double Pair __attribute__((vector_size(16)));
+
 // A second-order section, transposed direct form II, run on I and Q alike.
 struct Section {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    double i1 = 0.0, i2 = 0.0, q1 = 0.0, q2 = 0.0;
+    Pair z1 = {0.0, 0.0}, z2 = {0.0, 0.0};
 };
 
 // Low-pass section for a Butterworth cascade: cutoff in cycles per sample, quality q.
@@ -38,21 +62,19 @@ public:
     // One sample in; returns this sample's phase-advance product.
     Complex step(double x)
     {
-        double i = x * oscRe_, q = x * oscIm_;
+        Pair v = Pair{oscRe_, oscIm_} * x;
         const double r = oscRe_ * rotRe_ - oscIm_ * rotIm_;
         oscIm_ = oscRe_ * rotIm_ + oscIm_ * rotRe_;
         oscRe_ = r;
         if (++sinceNormal_ == 4096)
             renormalise();
         for (Section& s : sections_) {
-            const double yi = s.b0 * i + s.i1, yq = s.b0 * q + s.q1;
-            s.i1 = s.b1 * i - s.a1 * yi + s.i2;
-            s.q1 = s.b1 * q - s.a1 * yq + s.q2;
-            s.i2 = s.b2 * i - s.a2 * yi;
-            s.q2 = s.b2 * q - s.a2 * yq;
-            i = yi;
-            q = yq;
+            const Pair y = s.b0 * v + s.z1;
+            s.z1 = s.b1 * v - s.a1 * y + s.z2;
+            s.z2 = s.b2 * v - s.a2 * y;
+            v = y;
         }
+        const double i = v[0], q = v[1];
         const Complex p{i * lastRe_ + q * lastIm_, q * lastRe_ - i * lastIm_};
         lastRe_ = i;
         lastIm_ = q;

@@ -20,6 +20,8 @@ struct ROBUSTDATA {
 
     // What the filters were made for.
     unsigned rate = 0, lpm = 0, pels = 0;
+    std::int32_t decimation = 1, inSum = 0; // samples summed into one for the filters
+    double decimated = 0.0;
     double samplesPerPixel = 1.0;
 
     // Tone windows in a row whose share passed the threshold.
