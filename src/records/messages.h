@@ -74,6 +74,7 @@ enum : std::uint32_t {
     CMD_SKEW = 297,
     CMD_MONITOR = 298,
     CMD_TRACK_CENTRE = 299,
+    CMD_AUTO_SLANT = 320, // the robust front end's automatic slant, on or off
 };
 
 // Timer ids; a tick arrives as the message of the same number.

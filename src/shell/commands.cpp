@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
+#include "reception/frontend.h"
 #include "reception/playlist.h"
 #include "reception/timing.h"
 #include "shell/capture.h"
@@ -255,6 +256,10 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
         SetMonitor(ps->fMonitor != 0, pvw);
         break;
     case CMD_TRACK_CENTRE: ToggleSetting(pvw, ps->fTrackCentre, CMD_TRACK_CENTRE); break;
+    case CMD_AUTO_SLANT:
+        SetAutomaticSlant(!AutomaticSlant());
+        Check(pvw, CMD_AUTO_SLANT, AutomaticSlant());
+        break;
     default: return LaterCommand(pvw, cmd);
     }
     return 0;

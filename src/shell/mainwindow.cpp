@@ -67,6 +67,7 @@ void OnCreate(Hwnd hwnd)
         Menu& menu = frame->menu();
         menu.check(CMD_MONITOR, ps->fMonitor != 0);
         menu.check(CMD_TRACK_CENTRE, ps->fTrackCentre != 0);
+        menu.check(CMD_AUTO_SLANT, AutomaticSlant());
         menu.check(CMD_FAST_UPDATE, ps->fFastUpdate != 0);
         if (fInit) {
             fInit = false;

@@ -42,6 +42,7 @@ const Entry kEntries[] = {
     {sub(0, "~Alignment"), false},
     {item(CMD_ALIGN, "~Align"), false},
     {item(CMD_SKEW, "~Skew"), false},
+    {item(CMD_AUTO_SLANT, "Automatic ~slant"), true},
     {sub(0, "~Record"), true},
     {item(CMD_AUTO, "~Auto sync & save\tCtl-A", true, 'A'), true},
     {item(CMD_START_SYNC, "Start on ~sync\tCtl-G", true, 'G'), true},

@@ -1,0 +1,118 @@
+// korvanel-fidelity: the test chart sent through a table of channels with
+// the modulator (korvanel-sendfax's own code), received by both front ends
+// through the demodulator's one entry, and scored against what was sent:
+// normalised cross-correlation after the best shift (64 greys, as
+// received, not straightened), slant in dots per 100 lines, rows received.
+// A benchmark run by hand; its table goes into README.md.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "modulator/wefax.h"
+#include "offline_receiver.h"
+
+namespace {
+
+constexpr double kClean = INFINITY;
+
+struct Case {
+    const char* name;
+    unsigned rate = 22050, lpm = 120;
+    int ioc = 576;
+    double snr = kClean, offset = 0, ppm = 0, fading = 0, delay = 1, passLo = 0, passHi = 0;
+};
+
+const Case kCases[] = {
+    {.name = "clean, 11025/s", .rate = 11025},
+    {.name = "clean, 22050/s"},
+    {.name = "clean, 44100/s", .rate = 44100},
+    {.name = "clean, 60 lpm", .lpm = 60},
+    {.name = "clean, 90 lpm", .lpm = 90},
+    {.name = "clean, IOC 288", .ioc = 288},
+    {.name = "20 dB, whole band", .snr = 20},
+    {.name = "10 dB, whole band", .snr = 10},
+    {.name = "10 dB, receiver band", .snr = 10, .passLo = 300, .passHi = 3300},
+    {.name = "5 dB, whole band", .snr = 5},
+    {.name = "5 dB, receiver band, 11025/s", .rate = 11025, .snr = 5, .passLo = 300, .passHi = 3300},
+    {.name = "5 dB, receiver band, 22050/s", .snr = 5, .passLo = 300, .passHi = 3300},
+    {.name = "0 dB, whole band", .snr = 0},
+    {.name = "HF 10 dB, moderate (0.5 Hz, 1 ms)", .snr = 10, .fading = 0.5, .delay = 1, .passLo = 300, .passHi = 3300},
+    {.name = "HF 5 dB, poor (1 Hz, 2 ms)", .snr = 5, .fading = 1, .delay = 2, .passLo = 300, .passHi = 3300},
+    {.name = "tones 50 Hz high", .offset = 50},
+    {.name = "tones 50 Hz low", .offset = -50},
+    {.name = "tones 100 Hz high", .offset = 100},
+    {.name = "tones 100 Hz low", .offset = -100},
+    {.name = "sender clock +20 ppm", .ppm = 20},
+    {.name = "sender clock +60 ppm", .ppm = 60},
+    {.name = "sender clock -60 ppm", .ppm = -60},
+};
+
+void Usage()
+{
+    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT]\n"
+               "Sends the test chart through each channel of the table and prints, for the\n"
+               "plain and robust front ends, the match with the chart (NCC), the slant in\n"
+               "dots per 100 lines and the rows received, as a Markdown table.\n",
+               stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rows = 400;
+    const char* only = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            rows = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            Usage();
+            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+        }
+    }
+    if (rows < 20 || rows > 4000) {
+        std::fputs("korvanel-fidelity: --rows takes 20 to 4000\n", stderr);
+        return 2;
+    }
+    std::printf("| Condition | plain: NCC | slant | rows | robust: NCC | slant | rows |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const Case& c : kCases) {
+        if (only != nullptr && std::strstr(c.name, only) == nullptr)
+            continue;
+        modulator::WefaxParams p;
+        p.sampleRate = static_cast<int>(c.rate);
+        p.linesPerMinute = static_cast<int>(c.lpm);
+        p.ioc = c.ioc;
+        p.snrDb = c.snr;
+        p.freqOffsetHz = c.offset;
+        p.clockPpm = c.ppm;
+        p.fadingHz = c.fading;
+        p.delayMs = c.delay;
+        p.passbandLoHz = c.passLo;
+        p.passbandHiHz = c.passHi;
+        const auto chart = modulator::MakeTestChart(modulator::LineWidth(p), rows);
+        const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
+        const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
+        std::printf("| %s |", c.name);
+        for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
+            OfflineSetup setup;
+            setup.rate = c.rate;
+            setup.lpm = c.lpm;
+            setup.frontEnd = fe;
+            const OfflineResult got = ReceiveOffline(bytes, setup);
+            if (got.rows <= 0) {
+                std::printf(" no picture | – | 0 |");
+                continue;
+            }
+            const Fidelity f = Score(got, sent);
+            std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
