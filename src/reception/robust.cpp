@@ -52,6 +52,7 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     std::fill(std::begin(r.runs), std::end(r.runs), 0);
     r.pixelSum = {};
     r.discardPixel = false;
+    r.smooth = false;
     r.locked = r.holding = false;
 }
 
@@ -82,8 +83,13 @@ void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
     post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
 }
 
-void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, double hz)
+void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
+               const robust::Complex& sum)
 {
+    const double hz = r.base.hz(sum);
+    const robust::Complex before = r.lastSum[0], last = r.lastSum[1];
+    r.lastSum[0] = last;
+    r.lastSum[1] = sum;
     if (r.discardPixel) {
         r.discardPixel = false;
         return;
@@ -123,7 +129,9 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         }
         [[fallthrough]];
     case kPicture:
-        x.cShade = RobustShade(r, x, pvw, hz);
+        x.cShade = RobustShade(
+            r, x, pvw,
+            r.smooth ? r.base.hz({before.re + 2 * last.re + sum.re, before.im + 2 * last.im + sum.im}) : hz);
         OutputPixel(x, s, pvw, post, state);
         if (pvw->ccnt == 0)
             SlantLineEnd(r, x);
@@ -217,9 +225,9 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
                 } else {
                     x.intScount += samppel;
                 }
-                const double hz = base.hz(pixel);
+                const robust::Complex sum = pixel;
                 pixel = {};
-                PixelStep(r, x, s, pvw, post, hz);
+                PixelStep(r, x, s, pvw, post, sum);
             } while (x.intScount <= 0 && ++guard < 65536);
             scount = x.intScount;
         }

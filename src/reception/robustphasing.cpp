@@ -27,6 +27,7 @@ constexpr int kLinesBeforeLock = 3;      // lines folded before a lock is tried
 constexpr double kMinContrastHz = 350;   // pulse over rest, of a nominal 800
 constexpr double kEdgeSlack = 1.0;       // pixels the edge may wander before the clock follows
 constexpr int kEdge = 4;                 // pixels either side of an edge measured
+constexpr double kSmoothBelowDb = 15.0; // estimated SNR that calls for the pixel filter
 constexpr int kSettleLines = 2;          // locked lines before the edge is fitted
 constexpr int kSlantLines = 8;           // fitted lines that give a slant
 constexpr double kMaxSlant = 2.0;        // pixels per line: 1000 ppm at 1808 dots
@@ -169,6 +170,9 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         if (var > 0.0)
             q.dSnrDb = 10.0 * std::log10(hzPerRad * hzPerRad / (var * nSamples * nSamples) * 1800.0 / 3000.0);
     }
+    // Below this the picture's pixels are filtered over three dots: noise
+    // costs more than the sharpness lost.
+    r.smooth = q.dSnrDb < kSmoothBelowDb;
     // The edge's drift over the phasing lines: what the slant in force left.
     const double det = r.fitN * r.fitXX - r.fitX * r.fitX;
     if (AutomaticSlant() && r.fitN >= kSlantLines && det > 0.0) {
@@ -237,6 +241,10 @@ bool JudgeLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     WriteLine(r, x, s, pvw, post, r.held);
     WriteLine(r, x, s, pvw, post, r.line);
     r.holding = false;
+    // The filter centred on a dot needs the dot after it: the clock runs a
+    // dot late from here on.
+    if (r.smooth)
+        ShiftClock(r, x, 1.0);
     return true;
 }
 

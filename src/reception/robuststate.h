@@ -14,7 +14,9 @@
 struct ROBUSTDATA {
     robust::Baseband base;
     robust::ToneMeter tones;
-    robust::Complex pixelSum; // products since the last pixel end
+    robust::Complex pixelSum;   // products since the last pixel end
+    robust::Complex lastSum[2]; // those of the two pixels before
+    bool smooth = false;        // the picture's pixels are filtered over three pixels
     double levelSum = 0.0;    // |sample| since the last level figure
     std::int32_t levelCount = 0;
 
