@@ -1,6 +1,7 @@
 // The modulator's signal read back: tone frequencies, start and stop tone
 // alternation, phasing, exact line timing with and without clock error,
 // noise level, and the sample bytes.
+#include "modulator/channel.h"
 #include "modulator/wefax.h"
 #include "signal_probe.h"
 
@@ -187,4 +188,49 @@ TEST(Modulator, SampleBytes)
     EXPECT_EQ(modulator::ToSampleBytes(s, 8), (std::vector<std::uint8_t>{1, 128, 255, 192}));
     EXPECT_EQ(modulator::ToSampleBytes(s, 16),
               (std::vector<std::uint8_t>{0x01, 0x80, 0x00, 0x00, 0xFF, 0x7F, 0x00, 0x40}));
+}
+
+TEST(Modulator, HfChannelFadesTwoPathsAndLimitsTheNoise)
+{
+    // A steady grey through two fading paths: the mean power is kept, the
+    // envelope goes through deep fades, and the tone's frequency survives.
+    GreyImage grey = uniform(100, 240, 128); // 2 minutes at 120 lpm
+    WefaxParams p = linesOnly(11025);
+    std::vector<float> steady = modulator::ModulateWefax(grey, p);
+    p.fadingHz = 1;
+    p.delayMs = 2;
+    std::vector<float> faded = modulator::ModulateWefax(grey, p);
+    ASSERT_EQ(faded.size(), steady.size());
+    double steadyPower = 0, fadedPower = 0;
+    for (std::size_t i = 0; i < steady.size(); ++i) {
+        steadyPower += double(steady[i]) * steady[i];
+        fadedPower += double(faded[i]) * faded[i];
+    }
+    EXPECT_NEAR(fadedPower / steadyPower, 1.0, 0.5);
+    double weakest = 1e9, strongest = 0;
+    for (std::size_t from = 0; from + 1102 <= faded.size(); from += 1102) { // 0.1 s blocks
+        double sum = 0;
+        for (std::size_t i = from; i < from + 1102; ++i)
+            sum += double(faded[i]) * faded[i];
+        weakest = std::min(weakest, sum);
+        strongest = std::max(strongest, sum);
+    }
+    EXPECT_GT(10 * std::log10(strongest / weakest), 15.0) << "Rayleigh fades are deep";
+
+    // Noise limited to 300-3300 Hz: what is left at 4500 Hz is far below the band.
+    std::vector<float> noise(11025 * 4, 0.0f);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] =
+            static_cast<float>(std::sin(i * 2.0 * M_PI * 1900 / 11025) + std::sin(i * 2.0 * M_PI * 4500 / 11025));
+    modulator::LimitToPassband(noise, 11025, 300, 3300);
+    auto level = [&noise](double hz) {
+        double re = 0, im = 0;
+        for (std::size_t i = 11025; i < noise.size(); ++i) {
+            re += noise[i] * std::cos(i * 2.0 * M_PI * hz / 11025);
+            im += noise[i] * std::sin(i * 2.0 * M_PI * hz / 11025);
+        }
+        return std::hypot(re, im);
+    };
+    EXPECT_NEAR(level(1900) / (noise.size() - 11025) * 2, 1.0, 0.05);
+    EXPECT_LT(20 * std::log10(level(4500) / level(1900)), -30.0);
 }
