@@ -130,8 +130,7 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         [[fallthrough]];
     case kPicture:
         x.cShade = RobustShade(
-            r, x, pvw,
-            r.smooth ? r.base.hz({before.re + 2 * last.re + sum.re, before.im + 2 * last.im + sum.im}) : hz);
+            r, x, pvw, r.smooth ? r.base.hz({before.re + 2 * last.re + sum.re, before.im + 2 * last.im + sum.im}) : hz);
         OutputPixel(x, s, pvw, post, state);
         if (pvw->ccnt == 0)
             SlantLineEnd(r, x);

@@ -17,7 +17,7 @@ struct ROBUSTDATA {
     robust::Complex pixelSum;   // products since the last pixel end
     robust::Complex lastSum[2]; // those of the two pixels before
     bool smooth = false;        // the picture's pixels are filtered over three pixels
-    double levelSum = 0.0;    // |sample| since the last level figure
+    double levelSum = 0.0;      // |sample| since the last level figure
     std::int32_t levelCount = 0;
 
     // What the filters were made for.
