@@ -7,6 +7,7 @@
 #include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
+#include "shell/paramcommands.h"
 #include "records/messages.h"
 
 using namespace platform;
@@ -27,6 +28,8 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
         view->show();
         return 0;
     }
+    case CMD_INITIAL_PARAMETERS: return InitialParametersCommand(pvw);
+    case CMD_SET_PARAMETERS: return SetParametersCommand(pvw);
     case CMD_OPEN: // open dialog and slide show
     case CMD_DELETE:
     case CMD_PAUSE:
@@ -37,9 +40,7 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
     case CMD_CROP: // mouse tools
     case CMD_ALIGN:
     case CMD_SKEW:
-    case CMD_NEGATIVE:           // picture transforms on the window thread
-    case CMD_INITIAL_PARAMETERS: // parameter dialogs
-    case CMD_SET_PARAMETERS:
+    case CMD_NEGATIVE: // picture transforms on the window thread
     case CMD_SPECTRUM: return 0; // spectrum window
     case CMD_USING_HELP:
     case CMD_GENERAL_HELP:

@@ -10,6 +10,7 @@
 #include "dialogs/helptables.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
+#include "platform/modal.h"
 #include "platform/window.h"
 #include "reception/frontend.h"
 #include "reception/soundthread.h"
@@ -19,6 +20,7 @@
 #include "records/messages.h"
 #include "records/strings.h"
 #include "shell/capture.h"
+#include "shell/paramcommands.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -77,8 +79,7 @@ void OnCreate(Hwnd hwnd)
                 ps->usHalfline = HalfLineFor(*ps);
                 CalcSkewVars(pvw);
             }
-            post(hwnd, WM_COMMAND, CMD_GENERAL_HELP, 0);
-            post(hwnd, WM_COMMAND, CMD_INITIAL_PARAMETERS, 0);
+            StartFirstRun(pvw);
         }
     }
     std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath);
@@ -102,6 +103,13 @@ void ReleasePicture(WINDATA* pvw)
 
 MResult OnClose(Hwnd hwnd, WINDATA* pvw)
 {
+    if (pvw == pwsave && endModalDialogs()) {
+        // A close that arrives inside a dialog's loop (a signal, the end of
+        // a file run) ends the dialogs as if cancelled and comes again once
+        // their loops have returned.
+        post(hwnd, WM_CLOSE);
+        return 0;
+    }
     Frame* frame = frameOf(hwnd);
     HelpDestroy(pvw);
     pvw->po = nullptr; // no slide show outlives its window

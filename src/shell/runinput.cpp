@@ -73,9 +73,10 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     input.overridden = true;
     input.userRate = ps->usSamprate;
     input.userBits = ps->usSampleBits;
-    input.userHalfline = ps->usHalfline;
     ps->usSamprate = static_cast<std::uint16_t>(format->sampleRate);
     ps->usSampleBits = format->bitsPerSample;
+    input.runRate = ps->usSamprate;
+    input.runBits = ps->usSampleBits;
     ps->usHalfline = HalfLineFor(*ps);
     CurrentSession().fileInput = true;
     if (config.kind == audio::InputKind::File) {
@@ -94,9 +95,13 @@ void RestoreUserFormat(const RunInput& input)
 {
     if (!input.overridden)
         return;
-    ps->usSamprate = input.userRate;
-    ps->usSampleBits = input.userBits;
-    ps->usHalfline = input.userHalfline;
+    // A field that no longer holds the file's value was set in Set
+    // Parameters during the run: the user's new choice is kept.
+    if (ps->usSamprate == input.runRate)
+        ps->usSamprate = input.userRate;
+    if (ps->usSampleBits == input.runBits)
+        ps->usSampleBits = input.userBits;
+    ps->usHalfline = HalfLineFor(*ps);
 }
 
 void StartInputRun(const Options& options, platform::Hwnd)

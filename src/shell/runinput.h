@@ -11,14 +11,16 @@
 
 struct RunInput {
     bool overridden = false;
-    std::uint16_t userRate = 0, userBits = 0, userHalfline = 0;
+    std::uint16_t userRate = 0, userBits = 0;
+    std::uint16_t runRate = 0, runBits = 0; // the file's format, used for the run
 };
 
 // Sets the audio input from the options and, for a file or standard input,
 // the run's sample format and the clock that names pictures. False with
 // error set when the input cannot be used.
 bool ConfigureInput(const Options& options, RunInput& input, std::string& error);
-// Puts the user's own format back before the settings are written.
+// Puts the user's own format back before the settings are written, except
+// where the user chose another in Set Parameters during the run.
 void RestoreUserFormat(const RunInput& input);
 // After the main window exists: automatic mode and exit-at-end as asked.
 void StartInputRun(const Options& options, platform::Hwnd main);

@@ -10,6 +10,7 @@ struct Session {
     bool fileInput = false;     // the audio comes from a file or standard input
     bool saveRequested = false; // a Save is on its way or in progress
     bool autoAtStart = false;   // switch on Auto sync & save after the first New
+    bool unattended = false;    // nobody answers a dialog: no display, --demo, or a file run to its end
 };
 
 Session& CurrentSession();

@@ -168,6 +168,9 @@ int KorvanelMain(int argc, char** argv)
         return 2;
     }
 
+    // Nobody answers a dialog without a display, in the demo, or in a file
+    // run that ends by itself.
+    CurrentSession().unattended = !haveDisplay || options.demo || (!options.input.empty() && options.exitAtEnd);
     Frame* frame = createFrame("Korvanel        ", MainMenuTable(), &MainWindowProc);
     if (!frame)
         return 1;

@@ -1,0 +1,262 @@
+#include "dialogs/setparams.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "dialogs/helphook.h"
+#include "dialogs/paramcheck.h"
+#include "records/globals.h"
+
+namespace {
+
+constexpr const char* kRed = "color: #b00000;";
+
+// Help panels of dialog 100 by control; 750 is the dialog's general panel.
+struct HelpEntry {
+    int id;
+    int panel;
+};
+constexpr HelpEntry kHelp[] = {{101, 751}, {102, 752}, {114, 753}, {103, 754}, {110, 755}, {113, 756}, {104, 757}};
+constexpr int kGeneralPanel = 750;
+
+QComboBox* Combo(QWidget* parent, int id, bool editable)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::number(id));
+    box->setEditable(editable);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
+QLineEdit* Entry(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    return edit;
+}
+
+QLabel* Label(const QString& text, QWidget* buddy, int id = 0)
+{
+    auto* label = new QLabel(text);
+    if (id)
+        label->setObjectName(QString::number(id));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QGroupBox* Group(const QString& title)
+{
+    auto* group = new QGroupBox(title);
+    group->setStyleSheet(QString("QGroupBox::title { %1 }").arg(kRed));
+    return group;
+}
+
+} // namespace
+
+DisplayFacts CurrentDisplayFacts()
+{
+    DisplayFacts d;
+    d.lColours = lColours;
+    d.fPalMan = fPalMan;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Dots per inch to pels per metre.
+        d.vertical = screen->physicalDotsPerInchY() / 0.0254;
+        d.horizontal = screen->physicalDotsPerInchX() / 0.0254;
+    }
+    return d;
+}
+
+SetParamsDialog::SetParamsDialog(WINDATA* pvw, const DisplayFacts& display, QWidget* owner)
+    : QDialog(owner), pvw_(pvw), display_(display)
+{
+    setObjectName("100");
+    setWindowTitle("Set Parameters");
+    setModal(true);
+    build();
+    fill();
+}
+
+void SetParamsDialog::build()
+{
+    linesmin_ = Combo(this, 101, true);
+    linepels_ = Entry(this, 102);
+    ioc_ = Combo(this, 114, true);
+    maxlines_ = Entry(this, 103);
+    grey_ = Combo(this, 110, false);
+    grey_->setMinimumContentsLength(14);
+    sampleBits_ = Combo(this, 113, false);
+    samprate_ = Combo(this, 104, true);
+
+    auto* picture = Group("Picture");
+    auto* pg = new QGridLayout(picture);
+    pg->setColumnStretch(1, 1);
+    pg->addWidget(Label("Lines per minute", linesmin_), 0, 0);
+    pg->addWidget(linesmin_, 0, 1);
+    pg->addWidget(Label("Dots per line", linepels_), 1, 0);
+    pg->addWidget(linepels_, 1, 1);
+    auto* orText = new QLabel("or");
+    orText->setObjectName("115");
+    orText->setStyleSheet(kRed);
+    orText->setAlignment(Qt::AlignCenter);
+    pg->addWidget(orText, 2, 1);
+    pg->addWidget(Label("Index Of Correlation", ioc_, 111), 3, 0);
+    pg->addWidget(ioc_, 3, 1);
+    pg->addWidget(Label("Max lines in picture", maxlines_), 4, 0);
+    pg->addWidget(maxlines_, 4, 1);
+    pg->addWidget(Label("Grey definition", grey_, 109), 5, 0);
+    pg->addWidget(grey_, 5, 1);
+
+    auto* sound = Group("Sound card");
+    auto* sg = new QGridLayout(sound);
+    sg->setColumnStretch(1, 1);
+    sg->addWidget(Label("Bits per sample", sampleBits_, 112), 0, 0);
+    sg->addWidget(sampleBits_, 0, 1);
+    sg->addWidget(Label("Samples per second", samprate_), 1, 0);
+    sg->addWidget(samprate_, 1, 1);
+    // Both groups' field columns line up.
+    int labelWidth = 0;
+    for (QGridLayout* grid : {pg, sg})
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (QLayoutItem* item = grid->itemAtPosition(row, 0))
+                labelWidth = std::max(labelWidth, item->sizeHint().width());
+    pg->setColumnMinimumWidth(0, labelWidth);
+    sg->setColumnMinimumWidth(0, labelWidth);
+
+    auto* ok = new QPushButton("&OK");
+    ok->setObjectName("106");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel");
+    cancel->setObjectName("107");
+    auto* help = new QPushButton("&Help");
+    help->setObjectName("108");
+    help->setFocusPolicy(Qt::NoFocus); // the focus stays on the control asked about
+    connect(ok, &QPushButton::clicked, this, &SetParamsDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &SetParamsDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] { ShowDialogHelp(pvw_, helpPanel()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(picture);
+    top->addWidget(sound);
+    top->addSpacing(4);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(linepels_, &QLineEdit::textChanged, this, [this] { onDotsEdited(); });
+    connect(ioc_, &QComboBox::editTextChanged, this, &SetParamsDialog::onIocEdited);
+}
+
+void SetParamsDialog::fill()
+{
+    const SAVDATA& s = *ps;
+    fIgnore = true;
+    sampleBits_->addItem("8");
+    if (fGlob16Bit)
+        sampleBits_->addItem("16");
+    const QString bits = s.usSampleBits == 16 ? "16" : "8";
+    sampleBits_->setCurrentIndex(sampleBits_->findText(bits));
+    if (sampleBits_->currentIndex() < 0)
+        sampleBits_->setPlaceholderText(bits);
+    if (fGlob11025)
+        samprate_->addItem("11025");
+    if (fGlob22050)
+        samprate_->addItem("22050");
+    if (fGlob44100)
+        samprate_->addItem("44100");
+    samprate_->setEditText(QString::number(s.usSamprate));
+    linesmin_->addItems({"60", "90", "120"});
+    ioc_->addItems({"576", "288"});
+    ioc_->setEditText(s.usIOC != 0 ? QString::number(s.usIOC) : QString(" "));
+    linesmin_->setEditText(QString::number(s.usLinesmin));
+    linepels_->setText(QString::number(s.usLinepels));
+    maxlines_->setText(QString::number(s.usMaxlines));
+    const int offered = OfferedGreyChoices(display_.lColours, display_.fPalMan);
+    for (int i = 0; i < offered; ++i)
+        grey_->addItem(kGreyChoices[i].text);
+    // The text shows the current grey definition, but no entry is selected:
+    // left alone, OK keeps usColour even where the list does not offer it.
+    grey_->setCurrentIndex(-1);
+    for (const GreyChoice& c : kGreyChoices)
+        if (c.usColour == s.usColour)
+            grey_->setPlaceholderText(c.text);
+    fIgnore = false;
+    usIOCSave = s.usIOC;
+}
+
+void SetParamsDialog::onDotsEdited()
+{
+    if (fIgnore)
+        return;
+    // Dots typed in: no IOC any more.
+    fIgnore = true;
+    ioc_->setEditText(QString());
+    ps->usIOC = 0;
+    fIgnore = false;
+}
+
+void SetParamsDialog::onIocEdited(const QString& text)
+{
+    if (fIgnore)
+        return;
+    unsigned long ioc = 0;
+    if (!ReadUnsigned(text.toStdString(), ioc) || ioc > 0xFFFFu)
+        ioc = 0;
+    ps->usIOC = static_cast<std::uint16_t>(ioc);
+    if (ioc == 0)
+        return;
+    const unsigned long dots = IocDots(static_cast<unsigned>(ioc), display_.vertical, display_.horizontal);
+    fIgnore = true;
+    linepels_->setText(QString::number(dots));
+    fIgnore = false;
+}
+
+QWidget* SetParamsDialog::control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+int SetParamsDialog::helpPanel() const
+{
+    // The focus may sit in a part of a control (a combination box's entry
+    // field): the control is the nearest ancestor with an id.
+    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        bool isId = false;
+        const int id = w->objectName().toInt(&isId);
+        if (!isId)
+            continue;
+        for (const HelpEntry& e : kHelp)
+            if (e.id == id)
+                return e.panel;
+        break;
+    }
+    return kGeneralPanel;
+}
+
+void SetParamsDialog::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        ShowDialogHelp(pvw_, helpPanel());
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+int RunSetParamsDialog(QWidget* owner, WINDATA* pvw)
+{
+    SetParamsDialog dialog(pvw, CurrentDisplayFacts(), owner);
+    return dialog.exec();
+}
