@@ -3,7 +3,9 @@
 // stay open without a sound card.
 #pragma once
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,6 +29,8 @@ protected:
     std::uint16_t maxLines = 2000;
     bool keepSettings = false; // the test set them up itself
     bool primeSilence = true;  // raw silence in the pipe, so that opening it never waits
+    bool firstRun = false;     // the settings were just made from defaults
+    bool unattended = false;   // nobody answers a dialog
 
     void SetUp() override
     {
@@ -46,8 +50,15 @@ protected:
         in.stdinFd = pipeFds[0];
         in.rawFormat = platform::audio::AudioFormat{22050, 8};
         platform::audio::setInput(in);
+        // An earlier test's orderly end asked the application to quit, which
+        // makes every later modal loop (a dialog's exec) return at once; a
+        // main loop that runs and ends clears that.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         CurrentSession() = Session{};
         CurrentSession().fileInput = true;
+        CurrentSession().unattended = unattended;
+        fInit = firstRun;
         frame = platform::createFrame("Korvanel        ", MainMenuTable(), &MainWindowProc);
         frame->resize(640, 480);
         frame->show();

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The real program on an X server: the first run opens Set Initial
+# Parameters by itself, Set Parameters is opened from the menu; SIGTERM with
+# either open ends the program in order: exit 0, settings written.
+# Without Xvfb and xdotool the test is skipped (exit 77).
+set -euo pipefail
+korvanel=$1
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
+dir=$(mktemp -d)
+display=":$((200 + $$ % 500))"
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$dir/xdg XDG_CONFIG_HOME=$dir/config
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+cd "$dir"
+
+# Waits for a window of that exact title to be mapped; prints its id.
+wait_window() {
+    for _ in $(seq 300); do
+        if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window \"$1\"" >&2
+    return 1
+}
+
+end_with_term() {
+    local pid=$1 rc=0
+    kill -TERM "$pid"
+    wait "$pid" || rc=$?
+    [ "$rc" -eq 0 ] || { echo "exit code $rc with $2 open"; cat stderr.txt; exit 1; }
+    entry=$(sed -n 's/^PARMS=//p' korvanel.ini)
+    [ ${#entry} -eq 176 ] || { echo "settings not written with $2 open"; exit 1; }
+}
+
+# First run: general help, then Set Initial Parameters.
+"$korvanel" 2>stderr.txt &
+pid=$!
+wait_window "Set Initial Parameters" >/dev/null
+end_with_term "$pid" "Set Initial Parameters"
+
+# Not a first run any more: no dialog by itself; Set Parameters from the menu.
+"$korvanel" 2>stderr.txt &
+pid=$!
+main=$(wait_window "Korvanel *")
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+o
+xdotool key p
+wait_window "Set Parameters" >/dev/null
+end_with_term "$pid" "Set Parameters"
+echo ok
