@@ -2,15 +2,26 @@
 # The real program on an X server: the first run opens Set Initial
 # Parameters by itself, Set Parameters is opened from the menu; SIGTERM with
 # either open ends the program in order: exit 0, settings written.
-# Without Xvfb and xdotool the test is skipped (exit 77).
+# The audio comes from a recording, so that no sound-card box stands in the
+# way. Without Xvfb and xdotool the test is skipped (exit 77).
 set -euo pipefail
 korvanel=$1
+recording=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 dir=$(mktemp -d)
 display=":$((200 + $$ % 500))"
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
+pid=
+cleanup() {
+    local rc=$?
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -rf "$dir"
+    exit "$rc"
+}
+trap cleanup EXIT
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$dir/xdg XDG_CONFIG_HOME=$dir/config
@@ -35,19 +46,20 @@ end_with_term() {
     local pid=$1 rc=0
     kill -TERM "$pid"
     wait "$pid" || rc=$?
+    pid=
     [ "$rc" -eq 0 ] || { echo "exit code $rc with $2 open"; cat stderr.txt; exit 1; }
     entry=$(sed -n 's/^PARMS=//p' korvanel.ini)
     [ ${#entry} -eq 176 ] || { echo "settings not written with $2 open"; exit 1; }
 }
 
 # First run: general help, then Set Initial Parameters.
-"$korvanel" 2>stderr.txt &
+"$korvanel" --input "$recording" 2>stderr.txt &
 pid=$!
 wait_window "Set Initial Parameters" >/dev/null
 end_with_term "$pid" "Set Initial Parameters"
 
 # Not a first run any more: no dialog by itself; Set Parameters from the menu.
-"$korvanel" 2>stderr.txt &
+"$korvanel" --input "$recording" 2>stderr.txt &
 pid=$!
 main=$(wait_window "Korvanel *")
 xdotool windowfocus --sync "$main"
