@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,19 +11,10 @@
 #include <QVBoxLayout>
 #include <ctime>
 
-#include "dialogs/helphook.h"
+#include "dialogs/help.h"
 #include "records/globals.h"
 
 namespace {
-
-constexpr int kClockPanel = 742; // all three clock controls
-constexpr int kGeneralPanel = 740;
-struct HelpEntry {
-    int id;
-    int panel;
-};
-constexpr HelpEntry kHelp[] = {{701, 741},         {702, 741},         {703, kClockPanel},
-                               {704, kClockPanel}, {705, kClockPanel}, {706, 743}};
 
 // A spin button over a list of texts.
 class TextSpinBox : public QSpinBox {
@@ -140,10 +130,17 @@ void SetInitialDialog::build()
     cancel->setObjectName("708");
     auto* help = new QPushButton("Help");
     help->setObjectName("709");
-    help->setFocusPolicy(Qt::NoFocus);
     connect(ok, &QPushButton::clicked, this, &SetInitialDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SetInitialDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowDialogHelp(pvw_, helpPanel()); });
+    // F1 and Help show the panel of the focused control (one panel for the
+    // three clock controls); Help takes no focus.
+    SetHelpId(lineIn_, 701);
+    SetHelpId(microphone_, 702);
+    SetHelpId(hours_, 703);
+    SetHelpId(minutes_, 704);
+    SetHelpId(direction_, 705);
+    SetHelpId(compress_, 706);
+    InstallDialogHelp(this, 700, pvw_, help);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch(1);
@@ -168,28 +165,7 @@ QWidget* SetInitialDialog::control(int id) const
 
 int SetInitialDialog::helpPanel() const
 {
-    // The focus may be in the text field inside a spin button: the control
-    // is the nearest ancestor with an id.
-    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-        bool isId = false;
-        const int id = w->objectName().toInt(&isId);
-        if (!isId)
-            continue;
-        for (const HelpEntry& e : kHelp)
-            if (e.id == id)
-                return e.panel;
-        break;
-    }
-    return kGeneralPanel;
-}
-
-void SetInitialDialog::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        ShowDialogHelp(pvw_, helpPanel());
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return DialogHelpPanel(this);
 }
 
 void SetInitialDialog::accept()

@@ -36,14 +36,12 @@ public:
     SetInitialDialog(WINDATA* pvw, QWidget* owner = nullptr, const ClockDifference* start = nullptr);
 
     QWidget* control(int id) const;
+    // The help panel that F1 or Help shows with the focus where it is now.
     int helpPanel() const;
 
 public slots:
     void accept() override;
     void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();

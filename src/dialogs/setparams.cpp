@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,21 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "dialogs/helphook.h"
+#include "dialogs/help.h"
 #include "dialogs/paramcheck.h"
 #include "records/globals.h"
 
 namespace {
 
 constexpr const char* kRed = "color: #b00000;";
-
-// Help panels of dialog 100 by control; 750 is the dialog's general panel.
-struct HelpEntry {
-    int id;
-    int panel;
-};
-constexpr HelpEntry kHelp[] = {{101, 751}, {102, 752}, {114, 753}, {103, 754}, {110, 755}, {113, 756}, {104, 757}};
-constexpr int kGeneralPanel = 750;
 
 QComboBox* Combo(QWidget* parent, int id, bool editable)
 {
@@ -139,10 +130,17 @@ void SetParamsDialog::build()
     cancel->setObjectName("107");
     auto* help = new QPushButton("&Help");
     help->setObjectName("108");
-    help->setFocusPolicy(Qt::NoFocus); // the focus stays on the control asked about
     connect(ok, &QPushButton::clicked, this, &SetParamsDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &SetParamsDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowDialogHelp(pvw_, helpPanel()); });
+    // F1 and Help show the panel of the focused control; Help takes no focus.
+    SetHelpId(linesmin_, 101);
+    SetHelpId(linepels_, 102);
+    SetHelpId(maxlines_, 103);
+    SetHelpId(samprate_, 104);
+    SetHelpId(grey_, 110);
+    SetHelpId(sampleBits_, 113);
+    SetHelpId(ioc_, 114);
+    InstallDialogHelp(this, 100, pvw_, help);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch(1);
@@ -231,28 +229,7 @@ QWidget* SetParamsDialog::control(int id) const
 
 int SetParamsDialog::helpPanel() const
 {
-    // The focus may sit in a part of a control (a combination box's entry
-    // field): the control is the nearest ancestor with an id.
-    for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-        bool isId = false;
-        const int id = w->objectName().toInt(&isId);
-        if (!isId)
-            continue;
-        for (const HelpEntry& e : kHelp)
-            if (e.id == id)
-                return e.panel;
-        break;
-    }
-    return kGeneralPanel;
-}
-
-void SetParamsDialog::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_F1) {
-        ShowDialogHelp(pvw_, helpPanel());
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return DialogHelpPanel(this);
 }
 
 int RunSetParamsDialog(QWidget* owner, WINDATA* pvw)

@@ -38,15 +38,12 @@ public:
 
     // The control with a dialog id (101 to 115), or nullptr.
     QWidget* control(int id) const;
-    // The panel a help request shows with the focus where it is now.
+    // The help panel that F1 or Help shows with the focus where it is now.
     int helpPanel() const;
 
 public slots:
     void accept() override; // OK: check, store, recompute
     void reject() override; // Cancel, Escape, or the program ending: usIOC back
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void build();

@@ -40,7 +40,7 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
     case CMD_CROP: // mouse tools
     case CMD_ALIGN:
     case CMD_SKEW:
-    case CMD_NEGATIVE: // picture transforms on the window thread
+    case CMD_NEGATIVE:           // picture transforms on the window thread
     case CMD_SPECTRUM: return 0; // spectrum window
     case CMD_USING_HELP:
     case CMD_GENERAL_HELP:

@@ -25,7 +25,6 @@ protected:
         ps = settings.get();
         px = fax.get();
         fGlob11025 = fGlob22050 = fGlob44100 = fGlob16Bit = true;
-        window.fHelpEnabled = 1;
     }
     void TearDown() override
     {

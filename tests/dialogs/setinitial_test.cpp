@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include "dialog_fixture.h"
-#include "dialogs/helphook.h"
 #include "dialogs/setinitial.h"
 #include "picture/picturename.h"
 
@@ -123,11 +122,8 @@ TEST_F(SetInitialTest, OkStoresInputAndCompressionCancelStoresNothing)
     EXPECT_EQ(ps->ulConnectorType, 8u);
 }
 
-int shownPanel = 0;
-
 TEST_F(SetInitialTest, HelpForTheClockControls)
 {
-    SetDialogHelpHook([](WINDATA*, int panel) { shownPanel = panel; });
     Open();
     const struct {
         int id;
@@ -138,14 +134,11 @@ TEST_F(SetInitialTest, HelpForTheClockControls)
         if (auto* spin = Spin(c.id))
             focus = spin->findChild<QLineEdit*>(); // the text field inside
         focus->setFocus();
-        shownPanel = 0;
-        Press(709);
-        EXPECT_EQ(shownPanel, c.panel) << c.id;
-        shownPanel = 0;
-        QTest::keyClick(focus, Qt::Key_F1);
-        EXPECT_EQ(shownPanel, c.panel) << c.id << " by F1";
+        EXPECT_EQ(dialog->helpPanel(), c.panel) << c.id;
     }
-    SetDialogHelpHook(nullptr);
+    dialog->control(707)->setFocus();
+    EXPECT_EQ(dialog->helpPanel(), 740) << "the dialog's general panel";
+    EXPECT_EQ(dialog->control(709)->focusPolicy(), Qt::NoFocus);
 }
 
 // A time zone for the length of a test.

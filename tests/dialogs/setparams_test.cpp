@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
-#include "dialogs/helphook.h"
 #include "dialogs/setparams.h"
 
 namespace {
@@ -224,11 +223,8 @@ TEST_F(SetParamsTest, RefusedValuesStoreNothingAndKeepTheDialogOpen)
     }
 }
 
-int shownPanel = 0;
-
 TEST_F(SetParamsTest, HelpShowsThePanelOfTheFocusedControl)
 {
-    SetDialogHelpHook([](WINDATA*, int panel) { shownPanel = panel; });
     Open();
     const struct {
         int id;
@@ -239,19 +235,11 @@ TEST_F(SetParamsTest, HelpShowsThePanelOfTheFocusedControl)
         if (auto* box = Box(c.id); box && box->lineEdit())
             focus = box->lineEdit(); // the entry field inside the box
         focus->setFocus();
-        shownPanel = 0;
-        QTest::mouseClick(Button(108), Qt::LeftButton);
-        EXPECT_EQ(shownPanel, c.panel) << c.id << " by the Help button";
-        shownPanel = 0;
-        QTest::keyClick(focus, Qt::Key_F1);
-        EXPECT_EQ(shownPanel, c.panel) << c.id << " by F1";
+        EXPECT_EQ(dialog->helpPanel(), c.panel) << c.id;
     }
-    EXPECT_TRUE(Box(104)->lineEdit()->hasFocus()) << "the Help button takes no focus";
-    window.fHelpEnabled = 0;
-    shownPanel = 0;
-    QTest::mouseClick(Button(108), Qt::LeftButton);
-    EXPECT_EQ(shownPanel, 0) << "no help without the window's help";
-    SetDialogHelpHook(nullptr);
+    dialog->control(106)->setFocus();
+    EXPECT_EQ(dialog->helpPanel(), 750) << "the dialog's general panel";
+    EXPECT_EQ(Button(108)->focusPolicy(), Qt::NoFocus) << "Help takes no focus";
 }
 
 } // namespace

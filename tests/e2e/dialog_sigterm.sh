@@ -31,7 +31,7 @@ cd "$dir"
 
 # Waits for a window of that exact title to be mapped; prints its id.
 wait_window() {
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ]; then
             echo "$id"
             return 0

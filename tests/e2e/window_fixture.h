@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/audio/input.h"
+#include "platform/datafiles.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "records/globals.h"
@@ -55,6 +56,8 @@ protected:
         // main loop that runs and ends clears that.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
+        // The help panels of the build, unless the test chose its own folder.
+        platform::setDataFolder(KORVANEL_STAGED_DATA);
         CurrentSession() = Session{};
         CurrentSession().fileInput = true;
         CurrentSession().unattended = unattended;
