@@ -1,11 +1,13 @@
 #include "dialogs/setparams.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -17,7 +19,17 @@
 
 namespace {
 
-constexpr const char* kRed = "color: #b00000;";
+const QColor kRed(0xb0, 0x00, 0x00);
+
+// Red text for a label or a group box title; the controls inside a group
+// keep the dialog's own colours.
+void MakeRed(QWidget* w)
+{
+    QPalette red = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        red.setColor(role, kRed);
+    w->setPalette(red);
+}
 
 QComboBox* Combo(QWidget* parent, int id, bool editable)
 {
@@ -48,7 +60,7 @@ QLabel* Label(const QString& text, QWidget* buddy, int id = 0)
 QGroupBox* Group(const QString& title)
 {
     auto* group = new QGroupBox(title);
-    group->setStyleSheet(QString("QGroupBox::title { %1 }").arg(kRed));
+    MakeRed(group);
     return group;
 }
 
@@ -97,7 +109,7 @@ void SetParamsDialog::build()
     pg->addWidget(linepels_, 1, 1);
     auto* orText = new QLabel("or");
     orText->setObjectName("115");
-    orText->setStyleSheet(kRed);
+    MakeRed(orText);
     orText->setAlignment(Qt::AlignCenter);
     pg->addWidget(orText, 2, 1);
     pg->addWidget(Label("Index Of Correlation", ioc_, 111), 3, 0);
@@ -114,6 +126,14 @@ void SetParamsDialog::build()
     sg->addWidget(sampleBits_, 0, 1);
     sg->addWidget(Label("Samples per second", samprate_), 1, 0);
     sg->addWidget(samprate_, 1, 1);
+    QPalette own = palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        own.setColor(role, own.color(role)); // set, so not taken from the red group
+    own.setColor(QPalette::PlaceholderText, own.color(QPalette::ButtonText));
+    for (QGroupBox* group : {picture, sound})
+        for (QWidget* child : group->findChildren<QWidget*>())
+            if (child != orText)
+                child->setPalette(own);
     // Both groups' field columns line up.
     int labelWidth = 0;
     for (QGridLayout* grid : {pg, sg})
