@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "modal_watcher.h"
 #include "records/globals.h"
 
 class DialogTest : public ::testing::Test {
@@ -21,6 +22,7 @@ protected:
 
     void SetUp() override
     {
+        AllowModalLoops(); // message boxes must run their loops
         SetDefaultSettings(*settings);
         ps = settings.get();
         px = fax.get();
