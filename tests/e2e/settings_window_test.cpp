@@ -19,6 +19,7 @@
 #include "dialogs/setinitial.h"
 #include "dialogs/setparams.h"
 #include "platform/signals.h"
+#include "shell/runinput.h"
 
 using namespace platform;
 
@@ -230,6 +231,45 @@ TEST_F(LineRateChangeTest, TakesEffectOnTheNextPicture)
         << "no New after the change";
     const int second = ReceiveOne(60);
     EXPECT_NEAR(second, kRows, 3) << "60 lines a minute received after the change";
+}
+
+} // namespace
+
+namespace {
+
+// A file run uses the file's format; at exit the user's own comes back,
+// except what the user chose in Set Parameters during the run.
+TEST(FileRunFormat, ChoiceMadeDuringTheRunIsKept)
+{
+    SAVDATA s{};
+    SetDefaultSettings(s);
+    ps = &s;
+    RunInput input;
+    input.overridden = true;
+    input.userRate = 22050;
+    input.userBits = 8;
+    input.runRate = 11025; // the file's format
+    input.runBits = 16;
+    struct Case {
+        std::uint16_t rateAtExit, bitsAtExit; // as the run leaves them
+        std::uint16_t rateStored, bitsStored;
+    };
+    const Case cases[] = {
+        {11025, 16, 22050, 8}, // nothing chosen: the user's own format back
+        {44100, 16, 44100, 8}, // a rate chosen in the dialog is kept
+        {11025, 8, 22050, 8},  // the width chosen equals the user's own
+        {44100, 8, 44100, 8},
+    };
+    for (const Case& c : cases) {
+        s.usSamprate = c.rateAtExit;
+        s.usSampleBits = c.bitsAtExit;
+        s.usLinesmin = 60;
+        RestoreUserFormat(input);
+        EXPECT_EQ(s.usSamprate, c.rateStored) << c.rateAtExit;
+        EXPECT_EQ(s.usSampleBits, c.bitsStored) << c.bitsAtExit;
+        EXPECT_EQ(s.usHalfline, s.usSamprate * 60 / 60 / 2) << "follows what is stored";
+    }
+    ps = nullptr;
 }
 
 } // namespace
