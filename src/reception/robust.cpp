@@ -52,7 +52,7 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     std::fill(std::begin(r.runs), std::end(r.runs), 0);
     r.pixelSum = {};
     r.discardPixel = false;
-    r.smooth = false;
+    r.smoothDots = 0;
     r.locked = r.holding = false;
 }
 
@@ -83,13 +83,27 @@ void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
     post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
 }
 
+double FilteredHz(const ROBUSTDATA& r)
+{
+    static constexpr double kThree[5] = {0, 0, 1, 2, 1}, kFive[5] = {1, 2, 3, 2, 1};
+    const double* w = r.smoothDots == 1 ? kThree : kFive;
+    robust::Complex sum;
+    for (int k = 0; k < 5; ++k) {
+        sum.re += w[k] * r.lastSum[k].re;
+        sum.im += w[k] * r.lastSum[k].im;
+    }
+    return r.base.hz(sum);
+}
+
 void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
                const robust::Complex& sum)
 {
     const double hz = r.base.hz(sum);
-    const robust::Complex before = r.lastSum[0], last = r.lastSum[1];
-    r.lastSum[0] = last;
-    r.lastSum[1] = sum;
+    // The pixel filter: the last five product sums, weighted about the
+    // middle one (1 2 1 over three dots, 1 2 3 2 1 over five).
+    for (int k = 0; k < 4; ++k)
+        r.lastSum[k] = r.lastSum[k + 1];
+    r.lastSum[4] = sum;
     if (r.discardPixel) {
         r.discardPixel = false;
         return;
@@ -129,8 +143,7 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         }
         [[fallthrough]];
     case kPicture:
-        x.cShade = RobustShade(
-            r, x, pvw, r.smooth ? r.base.hz({before.re + 2 * last.re + sum.re, before.im + 2 * last.im + sum.im}) : hz);
+        x.cShade = RobustShade(r, x, pvw, r.smoothDots > 0 ? FilteredHz(r) : hz);
         OutputPixel(x, s, pvw, post, state);
         if (pvw->ccnt == 0)
             SlantLineEnd(r, x);

@@ -21,17 +21,18 @@
 
 namespace {
 
-constexpr double kPulse = 0.05;          // the white pulse, part of a line
-constexpr double kFoldDecay = 0.7;       // weight of a folded line one line later
-constexpr int kLinesBeforeLock = 3;      // lines folded before a lock is tried
-constexpr double kMinContrastHz = 350;   // pulse over rest, of a nominal 800
-constexpr double kEdgeSlack = 1.0;       // pixels the edge may wander before the clock follows
-constexpr int kEdge = 4;                 // pixels either side of an edge measured
-constexpr double kSmoothBelowDb = 15.0;  // estimated SNR that calls for the pixel filter
-constexpr int kSettleLines = 2;          // locked lines before the edge is fitted
-constexpr int kSlantLines = 8;           // fitted lines that give a slant
-constexpr double kMaxSlant = 2.0;        // pixels per line: 1000 ppm at 1808 dots
-constexpr double kMaxSlantError = 0.005; // standard error of a slant to be trusted, pixels per line
+constexpr double kPulse = 0.05;            // the white pulse, part of a line
+constexpr double kFoldDecay = 0.7;         // weight of a folded line one line later
+constexpr int kLinesBeforeLock = 3;        // lines folded before a lock is tried
+constexpr double kMinContrastHz = 350;     // pulse over rest, of a nominal 800
+constexpr double kEdgeSlack = 1.0;         // pixels the edge may wander before the clock follows
+constexpr int kEdge = 4;                   // pixels either side of an edge measured
+constexpr double kSmoothBelowDb = 15.0;    // estimated SNR that calls for the pixel filter
+constexpr double kSmoothFiveBelowDb = 6.0; // and for its five-dot form
+constexpr int kSettleLines = 2;            // locked lines before the edge is fitted
+constexpr int kSlantLines = 8;             // fitted lines that give a slant
+constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
+constexpr double kMaxSlantError = 0.005;   // standard error of a slant to be trusted, pixels per line
 
 int PulsePixels(const ROBUSTDATA& r)
 {
@@ -170,9 +171,9 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         if (var > 0.0)
             q.dSnrDb = 10.0 * std::log10(hzPerRad * hzPerRad / (var * nSamples * nSamples) * 1800.0 / 3000.0);
     }
-    // Below this the picture's pixels are filtered over three dots: noise
-    // costs more than the sharpness lost.
-    r.smooth = q.dSnrDb < kSmoothBelowDb;
+    // Below these the picture's pixels are filtered over three or five
+    // dots: noise costs more than the sharpness lost.
+    r.smoothDots = q.dSnrDb < kSmoothFiveBelowDb ? 2 : q.dSnrDb < kSmoothBelowDb ? 1 : 0;
     // The edge's drift over the phasing lines: what the slant in force left.
     const double det = r.fitN * r.fitXX - r.fitX * r.fitX;
     if (AutomaticSlant() && r.fitN >= kSlantLines && det > 0.0) {
@@ -241,10 +242,10 @@ bool JudgeLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     WriteLine(r, x, s, pvw, post, r.held);
     WriteLine(r, x, s, pvw, post, r.line);
     r.holding = false;
-    // The filter centred on a dot needs the dot after it: the clock runs a
-    // dot late from here on.
-    if (r.smooth)
-        ShiftClock(r, x, 1.0);
+    // The filter centred on a dot needs the dots after it: the clock runs
+    // that many dots late from here on.
+    if (r.smoothDots > 0)
+        ShiftClock(r, x, r.smoothDots);
     return true;
 }
 

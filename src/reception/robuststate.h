@@ -15,8 +15,8 @@ struct ROBUSTDATA {
     robust::Baseband base;
     robust::ToneMeter tones;
     robust::Complex pixelSum;   // products since the last pixel end
-    robust::Complex lastSum[2]; // those of the two pixels before
-    bool smooth = false;        // the picture's pixels are filtered over three pixels
+    robust::Complex lastSum[5]; // those of the last five pixels, the newest last
+    int smoothDots = 0;         // dots the pixel filter reaches either side: 0, 1 or 2
     double levelSum = 0.0;      // |sample| since the last level figure
     std::int32_t levelCount = 0;
 
