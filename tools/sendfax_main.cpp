@@ -38,6 +38,8 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --seed N          noise seed (default 1)\n"
                            "  --repeat N        send the picture N times back to back (default 1)\n"
                            "  --chart           send the test chart instead of a picture\n"
+                           "  --raw             write the samples alone, with no WAV header, as an SDR\n"
+                           "                    program sends them\n"
                            "  --chart-height H  rows of the test chart (default 600)\n"
                            "  --chart-pgm FILE  also write the test chart as a PGM picture\n"
                            "  --help            show this text\n";
@@ -47,6 +49,7 @@ constexpr std::size_t kMaxSeconds = 3600;
 struct Options {
     modulator::WefaxParams params;
     bool chart = false;
+    bool raw = false;
     int chartHeight = 600;
     int repeat = 1;
     std::string chartPgm, input, output;
@@ -88,8 +91,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             help = true;
             return {};
         }
-        if (arg == "--chart") {
-            o.chart = true;
+        if (arg == "--chart" || arg == "--raw") {
+            (arg == "--chart" ? o.chart : o.raw) = true;
             continue;
         }
         if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
@@ -202,7 +205,12 @@ int main(int argc, char** argv)
     platform::audio::AudioFormat format{static_cast<std::uint32_t>(o.params.sampleRate),
                                         static_cast<std::uint16_t>(o.params.bitsPerSample)};
     bool written;
-    if (o.output == "-") {
+    if (o.raw) {
+        std::FILE* out = o.output == "-" ? stdout : std::fopen(o.output.c_str(), "wb");
+        written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+        if (out && out != stdout && std::fclose(out) != 0)
+            written = false;
+    } else if (o.output == "-") {
         std::vector<std::uint8_t> wav = platform::audio::encodeWav(bytes.data(), bytes.size(), format);
         written = std::fwrite(wav.data(), 1, wav.size(), stdout) == wav.size() && std::fflush(stdout) == 0;
     } else {

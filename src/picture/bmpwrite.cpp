@@ -172,8 +172,8 @@ unsigned NextGeneratedNumber(const std::string& dir)
     return largest + 1;
 }
 
-void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
-              platform::Poster& poster, std::mutex* exclusion)
+std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
+                     platform::Poster& poster, std::mutex* exclusion)
 {
     // The target: directory and base name.
     std::string path, dir, base;
@@ -196,9 +196,11 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
                 lock = std::unique_lock(*exclusion);
             err = pvw->hbm ? pngWriter()(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax, pvw->usColour, path) : EINVAL;
         }
-        if (err)
+        if (err) {
             postOpenError(poster, pvw, err);
-        return;
+            return {};
+        }
+        return path;
     }
 
     std::vector<std::uint8_t> file;
@@ -211,7 +213,7 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
     }
     if (file.empty()) {
         postError(poster, pvw, IDS_UNABLE_TO_QUERY_BITS, IDS_LAST_ERROR_RC, EINVAL);
-        return;
+        return {};
     }
 
     removeStaleTemporaries(dir);
@@ -219,17 +221,19 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
     int err = writeTemporary(dir, file, tmp);
     if (err) {
         postOpenError(poster, pvw, err);
-        return;
+        return {};
     }
     if (pszEALongName)
         SetLongNameAttribute(tmp.c_str(), pszEALongName);
 
     const bool keepOthers = !pszFullFile && !pvw->pbmfh && IsReceivedPictureName(base);
-    err = place(tmp, path, !keepOthers);
+    std::string placed = path;
+    err = place(tmp, placed, !keepOthers);
     for (int k = 2; keepOthers && err == EEXIST && k < 10000; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "%.*s (%d).BMP", static_cast<int>(base.size() - 4), base.c_str(), k);
-        err = place(tmp, dir + "/" + name, false);
+        placed = dir + "/" + name;
+        err = place(tmp, placed, false);
     }
     if (refusedName(err)) {
         // A name the file system refuses: a generated short name carries it as its long name.
@@ -238,7 +242,8 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
         for (unsigned number = NextGeneratedNumber(dir), tries = 0; tries < 100; ++number, ++tries) {
             char name[32];
             std::snprintf(name, sizeof name, "/FAX%05u.BMP", number);
-            err = place(tmp, root + name, false);
+            placed = root + name;
+            err = place(tmp, placed, false);
             if (err != EEXIST)
                 break;
         }
@@ -246,7 +251,8 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
     if (err) {
         unlink(tmp.c_str());
         postOpenError(poster, pvw, err);
-        return;
+        return {};
     }
     syncDirectory(dir);
+    return placed;
 }

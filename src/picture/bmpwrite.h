@@ -38,9 +38,10 @@ using PngWriter =
 void SetPngWriter(PngWriter writer);
 
 // The window's bitmap is read while `exclusion` (if given) is held; the file
-// is written after it is released.
-void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
-              platform::Poster& poster, std::mutex* exclusion = nullptr);
+// is written after it is released. Returns the path the picture was stored
+// under, empty when it was not stored.
+std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
+                     platform::Poster& poster, std::mutex* exclusion = nullptr);
 
 // The number for the next generated name in dir: the largest of the files
 // "FAX*.BMP" whose first five characters after "FAX" are digits, + 1; or 1.

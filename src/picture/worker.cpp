@@ -41,8 +41,10 @@ std::unique_lock<std::mutex> exclusionFor(const WINDATA* pvw)
 void saveJob(WINDATA* pvw)
 {
     const bool sameName = std::strcmp(pvw->szFName, pvw->szLongFName) == 0;
-    WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(),
-             pvw == pwsave ? &ReceptionExclusion() : nullptr);
+    const std::string path = WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(),
+                                      pvw == pwsave ? &ReceptionExclusion() : nullptr);
+    if (g_hooks.saved)
+        g_hooks.saved(pvw, path);
     reply(pvw, CMD_SAVE_DONE);
     // The window is usable again while the beep sounds; the next job waits for it.
     if (g_hooks.beep)

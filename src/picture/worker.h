@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/messaging.h"
 #include "records/windata.h"
@@ -30,6 +31,9 @@ struct WorkerHooks {
     std::function<void()> joinProcess;
     // Wait until the spectrum window's thread has ended.
     std::function<void()> joinInfo;
+    // After each Save, on the worker thread before the reply: the path the
+    // picture was stored under, empty when it could not be stored.
+    std::function<void(WINDATA*, const std::string& path)> saved;
     // Where replies and errors go; none: the window registry's poster.
     platform::Poster* poster = nullptr;
 };

@@ -5,15 +5,14 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include <cstdio>
-
+#include "platform/console.h"
 #include "platform/window.h"
 
 namespace platform {
 
 void showErrorBox(Hwnd owner, const std::string& caption, const std::string& text)
 {
-    std::fprintf(stderr, "korvanel: %s: %s\n", caption.c_str(), text.c_str());
+    console::message(caption + ": " + text);
     Frame* f = frameOf(owner);
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, f);

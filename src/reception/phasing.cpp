@@ -58,7 +58,9 @@ void StartPicture(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& 
         if (info != 0)
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, PictureClock(), s.intTimeDif);
+    pvw->quality.tStart = PictureClock();
+    pvw->quality.fPhasingFound = true;
+    FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, s.intTimeDif);
     std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
     post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
     post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <ctime>
 
 struct PICTUREQUALITY {
     bool fPhasingFound = false;    // phasing completed (false: started by hand or forced)
@@ -13,4 +14,5 @@ struct PICTUREQUALITY {
     double dBlackHz = NAN;         // measured black tone
     double dStartToneHz = NAN;     // start tone heard (300 for IOC 576, 675 for IOC 288)
     char szFrontEnd[16] = "plain"; // "plain" or "robust"
+    std::time_t tStart = 0;        // when the picture began: the picture clock as it was named
 };

@@ -8,12 +8,14 @@
 #include "platform/audio/input.h"
 #include "platform/audio/playback.h"
 #include "platform/audio/recorder.h"
+#include "platform/console.h"
 #include "platform/messaging.h"
 #include "reception/playlist.h"
 #include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
+#include "shell/session.h"
 
 namespace {
 
@@ -158,6 +160,10 @@ void RecordTheWave(WINDATA* pvw)
                 postError(pvw, IDS_MCI_ADAPTER, card->errorCode());
             }
             return;
+        }
+        if (const std::string why = source->error(); !why.empty()) {
+            platform::console::message(why);
+            NoteRunFailure();
         }
         std::function<void()> handler;
         {

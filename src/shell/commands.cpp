@@ -52,7 +52,9 @@ void SetPointerKind(WINDATA* pvw, PointerKind k)
 // Names a picture starting now: the clock plus the settings' time difference.
 void NamePicture(WINDATA* pvw)
 {
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, PictureClock(), ps->intTimeDif);
+    pvw->quality.tStart = PictureClock();
+    pvw->quality.fPhasingFound = false;
+    FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, ps->intTimeDif);
     std::snprintf(pvw->szLongFName, sizeof pvw->szLongFName, "%s", pvw->szFName);
 }
 

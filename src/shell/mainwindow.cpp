@@ -63,7 +63,8 @@ void OnCreate(Hwnd hwnd)
             std::snprintf(gProgPath, sizeof gProgPath, "%s", cwd.constData());
         }
         // Usually there already; a failure shows at the first save.
-        QDir(QString::fromLocal8Bit(gProgPath)).mkdir("KORVEX");
+        if (CurrentSession().pictureDir.empty())
+            QDir(QString::fromLocal8Bit(gProgPath)).mkdir("KORVEX");
         StartSoundThread(pvw);
         StartBackground(pvw);
         Menu& menu = frame->menu();
@@ -83,6 +84,8 @@ void OnCreate(Hwnd hwnd)
         }
     }
     std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath);
+    if (const std::string& dir = CurrentSession().pictureDir; !dir.empty())
+        std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s", dir.c_str());
     HelpInit(pvw);
     if (ps->fFit_Init)
         post(hwnd, WM_COMMAND, CMD_SCALE, 0);

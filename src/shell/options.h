@@ -1,6 +1,7 @@
 // The command line of the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@ struct Options {
     bool autoMode = false;  // start in "Auto sync & save"
     bool exitAtEnd = false; // close when the input ends and the last picture is saved
     bool demo = false;
-    std::string frontEnd; // "robust" or "plain" for this run; empty: the stored choice
+    std::string frontEnd;       // "robust" or "plain" for this run; empty: the stored choice
+    std::uint32_t rawRate = 0;  // --raw: headerless samples at this rate, 0: not raw
+    std::uint16_t rawBits = 16; // 16 (s16le) or 8 (u8)
+    std::string outputDir;      // where received pictures go; empty: KORVEX
+    std::string config;         // the settings file; empty: korvanel.ini
     bool help = false;
     bool version = false;
 };

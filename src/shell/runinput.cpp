@@ -10,12 +10,14 @@
 #include "platform/audio/input.h"
 #include "reception/soundthread.h"
 #include "records/globals.h"
+#include "shell/progress.h"
 #include "shell/session.h"
 
 namespace {
 
 std::time_t recordingStart = 0;
 std::uint32_t recordingRate = 1;
+std::uint64_t recordingSamples = 0; // the length of a file; 0: not known
 
 // A recording decoded later gets the names it would have had live: its
 // start (modification time less duration) plus the position reached.
@@ -55,6 +57,10 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     config.device = options.device;
     config.realtime = options.realtime;
     config.rawFormat = audio::AudioFormat{ps->usSamprate, ps->usSampleBits};
+    if (options.rawRate) {
+        config.raw = true;
+        config.rawFormat = audio::AudioFormat{options.rawRate, options.rawBits};
+    }
     if (path.empty()) {
         config.kind = audio::InputKind::SoundCard;
         audio::setInput(config);
@@ -63,13 +69,24 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     config.kind = path == "-" ? audio::InputKind::Stdin : audio::InputKind::File;
     config.path = path;
     audio::setInput(config);
-    const auto format = audio::inputFormat(&error);
+    // Raw samples need no header: the input is first read where the samples are.
+    const auto format = config.raw ? std::optional(config.rawFormat) : audio::inputFormat(&error);
     if (!format)
         return false;
+    if (config.raw && config.kind == audio::InputKind::File) {
+        const QFileInfo file(QString::fromStdString(path));
+        if (!file.exists() || file.isDir() || !file.isReadable()) {
+            error = path + (!file.exists() ? ": No such file"
+                            : file.isDir() ? ": Is a folder, not a recording"
+                                           : ": Permission denied");
+            return false;
+        }
+    }
     if (format->sampleRate > 0xFFFFu || format->sampleRate < 4000) {
         error = path + ": the sample rate " + std::to_string(format->sampleRate) + " cannot be received";
         return false;
     }
+    recordingRate = format->sampleRate;
     input.overridden = true;
     input.userRate = ps->usSamprate;
     input.userBits = ps->usSampleBits;
@@ -83,9 +100,9 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
         struct stat st {};
         const std::uint64_t bytes = static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
         const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
+        recordingSamples = bytes / (format->bitsPerSample / 8u);
         recordingStart =
             (::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr)) - static_cast<std::time_t>(seconds);
-        recordingRate = format->sampleRate;
         SetPictureClock(&RecordingClock);
     }
     return true;
@@ -109,4 +126,6 @@ void StartInputRun(const Options& options, platform::Hwnd)
     Session& s = CurrentSession();
     s.exitAtEnd = options.exitAtEnd || options.demo;
     s.autoAtStart = options.autoMode || options.demo;
+    if (s.fileInput)
+        StartProgress(recordingSamples, recordingRate);
 }

@@ -25,7 +25,5 @@ void RestoreUserFormat(const RunInput& input);
 // After the main window exists: automatic mode and exit-at-end as asked.
 void StartInputRun(const Options& options, platform::Hwnd main);
 
-// Samples the demodulator has taken so far: the position in a recording.
-
 // The bundled sample recording, or empty when it cannot be found.
 std::string DemoRecordingPath();

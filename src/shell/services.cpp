@@ -15,6 +15,7 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "shell/runinput.h"
+#include "shell/savedpicture.h"
 #include "shell/session.h"
 
 using namespace platform;
@@ -63,6 +64,7 @@ void StartBackground(WINDATA*)
     hooks.beep = [](unsigned hz, unsigned ms) { Beep(static_cast<int>(hz), static_cast<int>(ms)); };
     hooks.joinProcess = &JoinSoundThread;
     hooks.joinInfo = [] {};
+    hooks.saved = &OnPictureSaved;
     StartBackgroundWorker(hooks);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/session.h"
 
+#include <atomic>
+
 #include "platform/messaging.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
@@ -11,6 +13,20 @@ Session& CurrentSession()
 {
     static Session s;
     return s;
+}
+
+namespace {
+std::atomic<bool> runFailed{false};
+} // namespace
+
+void NoteRunFailure()
+{
+    runFailed = true;
+}
+
+bool RunFailed()
+{
+    return runFailed;
 }
 
 void OnInputEnded(WINDATA* pvw)

@@ -2,6 +2,8 @@
 // command line that the window procedures act on.
 #pragma once
 
+#include <string>
+
 #include "records/windata.h"
 
 struct Session {
@@ -11,9 +13,15 @@ struct Session {
     bool saveRequested = false; // a Save is on its way or in progress
     bool autoAtStart = false;   // switch on Auto sync & save after the first New
     bool unattended = false;    // nobody answers a dialog: no display, --demo, or a file run to its end
+    std::string pictureDir;     // where received pictures go (--output-dir); empty: KORVEX
 };
 
 Session& CurrentSession();
+
+// Something was lost during the run (a picture or the input failed part-way):
+// the program ends with status 1. Safe from any thread.
+void NoteRunFailure();
+bool RunFailed();
 
 // The input ran out: the picture in progress ends as at its stop tone, the
 // recording stops as Stop would; with exit-at-end the window then closes

@@ -14,16 +14,20 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/profile.h"
+#include "platform/qtmessages.h"
 #include "platform/signals.h"
 #include "platform/window.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/progress.h"
 #include "shell/receiversettings.h"
 #include "shell/runinput.h"
+#include "shell/runplaces.h"
 #include "shell/session.h"
 
 using namespace platform;
@@ -61,18 +65,20 @@ void LoadSettingsFrom(const std::string& path)
         SetDefaultSettings(*ps);
 }
 
-void WriteSettingsTo(const std::string& path, bool haveDisplay)
+bool WriteSettingsTo(const std::string& path, bool haveDisplay)
 {
     Profile profile = Profile::load(path);
     profile.setBinary("KORVANEL", "PARMS", reinterpret_cast<const std::uint8_t*>(ps), sizeof(SAVDATA));
     StoreReceiverSettings(profile);
     const std::string error = profile.save(path);
     if (error.empty())
-        return;
+        return true;
     const std::string text = "The settings could not be written to " + path + ": " + error;
-    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
     if (haveDisplay)
         showErrorBox(0, "Settings not saved", text);
+    else
+        console::message(text);
+    return false;
 }
 
 // When this process started, from /proc (milliseconds since the epoch).
@@ -112,8 +118,8 @@ void CloseWhenShown()
     QObject::connect(timer, &QTimer::timeout, timer, [timer] {
         if (pwsave && pwsave->hbm) {
             timer->stop();
-            std::fprintf(stderr, "korvanel: shown after %lld ms\n",
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - ProcessStartMs()));
+            console::message("shown after " + std::to_string(QDateTime::currentMSecsSinceEpoch() - ProcessStartMs()) +
+                             " ms");
             post(hwndsave, WM_CLOSE);
         }
     });
@@ -139,6 +145,7 @@ int KorvanelMain(int argc, char** argv)
         std::puts("KORVANEL " KORVANEL_VERSION);
         return 0;
     }
+    installQtMessageFilter();
     // Without a display the program still runs, offscreen.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -157,14 +164,18 @@ int KorvanelMain(int argc, char** argv)
 
     auto settings = std::make_unique<SAVDATA>();
     ps = settings.get();
-    const Places places = ChoosePlaces();
+    Places places = ChoosePlaces();
     std::snprintf(gProgPath, sizeof gProgPath, "%s", places.pictures.c_str());
+    if (!ApplyRunPlaces(options, places.profile, error)) {
+        console::message(error);
+        return 2;
+    }
     LoadSettingsFrom(places.profile);
     OverrideFrontEnd(options.frontEnd);
 
     RunInput input;
     if (!ConfigureInput(options, input, error)) {
-        std::fprintf(stderr, "korvanel: %s\n", error.c_str());
+        console::message(error);
         return 2;
     }
 
@@ -186,13 +197,14 @@ int KorvanelMain(int argc, char** argv)
         CloseWhenShown();
 
     QApplication::exec();
+    StopProgress();
 
     storeWindowPos(frame, "MAIN");
     hwndsave = 0;
     delete frame;
     RestoreUserFormat(input);
-    WriteSettingsTo(places.profile, haveDisplay);
+    const bool settingsWritten = WriteSettingsTo(places.profile, haveDisplay);
     ps = nullptr;
     px = nullptr;
-    return 0;
+    return settingsWritten && !RunFailed() ? 0 : 1;
 }

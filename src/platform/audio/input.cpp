@@ -29,7 +29,10 @@ AudioSource* openLocked(InputState& s)
         return nullptr;
     if (!s.tried) {
         s.tried = true;
-        if (s.config.kind == InputKind::File)
+        if (s.config.raw)
+            s.source = openRawInput(s.config.stdinFd, s.config.kind == InputKind::File ? s.config.path : "",
+                                    s.config.rawFormat, s.error);
+        else if (s.config.kind == InputKind::File)
             s.source = openWavFile(s.config.path, s.error);
         else
             s.source = openStreamInput(s.config.stdinFd, s.config.rawFormat, s.error);

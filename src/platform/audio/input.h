@@ -21,6 +21,7 @@ struct InputConfig {
     std::string device = "default"; // the ALSA capture device (SoundCard)
     bool realtime = false;          // pace a file or standard input at its rate
     AudioFormat rawFormat;          // standard input without a WAV header: the settings' format
+    bool raw = false;               // the file or standard input is raw samples in rawFormat (--raw)
     int stdinFd = 0;                // the descriptor read for Stdin
 };
 
@@ -29,7 +30,7 @@ void setInput(const InputConfig& config);
 const InputConfig& inputConfig();
 
 // The format of a file or standard input, from its header (standard input
-// without one: rawFormat); opens the input if needed, which for standard input
+// without one, or any input marked raw: rawFormat); opens the input if needed, which for standard input
 // waits for its first bytes. Empty for the sound card, whose format is the
 // settings', and when the input cannot be read: error then says why.
 std::optional<AudioFormat> inputFormat(std::string* error = nullptr);

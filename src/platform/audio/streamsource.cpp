@@ -152,14 +152,16 @@ std::string checkFormat(const AudioFormat& f)
 
 // Peeks at the first bytes of the channel and builds the source: a WAV
 // stream when they are "RIFF", else raw samples when rawFormat is given.
+// Headerless: raw samples whatever the first bytes are.
 std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::string& name,
-                                        const AudioFormat* rawFormat, std::string& error)
+                                        const AudioFormat* rawFormat, std::string& error, bool headerless = false)
 {
     if (::pipe2(c->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         error = name + ": " + std::strerror(errno);
         return nullptr;
     }
-    c->prefixLen = readFully(c->fd, c->prefix, sizeof c->prefix);
+    if (!headerless)
+        c->prefixLen = readFully(c->fd, c->prefix, sizeof c->prefix);
     bool riff = c->prefixLen == 4 && std::memcmp(c->prefix, "RIFF", 4) == 0;
     if (!riff && !rawFormat) {
         error = name + ": The file is not a WAV recording";
@@ -206,6 +208,22 @@ std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& e
     }
     c->ownsFd = true;
     return makeSource(std::move(c), path, nullptr, error);
+}
+
+std::unique_ptr<AudioSource> openRawInput(int fd, const std::string& path, const AudioFormat& format,
+                                          std::string& error)
+{
+    auto c = std::make_unique<Channel>();
+    c->fd = fd;
+    if (!path.empty()) {
+        c->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (c->fd < 0) {
+            error = path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        c->ownsFd = true;
+    }
+    return makeSource(std::move(c), path.empty() ? "standard input" : path, &format, error, true);
 }
 
 std::unique_ptr<AudioSource> openStreamInput(int fd, const AudioFormat& rawFormat, std::string& error,

@@ -22,6 +22,11 @@ std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& e
 std::unique_ptr<AudioSource> openStreamInput(int fd, const AudioFormat& rawFormat, std::string& error,
                                              const std::string& name = "standard input");
 
+// Raw samples in format whatever their first bytes are: the file at path, or
+// fd when path is empty.
+std::unique_ptr<AudioSource> openRawInput(int fd, const std::string& path, const AudioFormat& format,
+                                          std::string& error);
+
 // Rates a recording may have: the receiver's timing works in 16-bit sample
 // counts per line, so a rate above 65535 cannot be followed.
 constexpr std::uint32_t kMinSampleRate = 4000;

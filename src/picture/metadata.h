@@ -1,0 +1,39 @@
+// The description kept beside a saved picture, in a file of the same name
+// ending in ".json": when the picture began, how it was sent, and what the
+// receiver measured of its quality. A gallery or a rule that rejects poor
+// charts reads it; it is written whole or not at all, like the picture.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct PictureMetadata {
+    std::string picture;         // the picture's file name
+    std::time_t start = 0;       // when the picture began, seconds since the epoch
+    unsigned linesPerMinute = 0; // line rate
+    unsigned ioc = 0;            // index of cooperation, 0: not known
+    unsigned dotsPerLine = 0;
+    unsigned greyLevels = 0;
+    unsigned rows = 0;
+    unsigned sampleRate = 0;     // samples per second of the audio it came from
+    std::string frontEnd;        // the demodulator's front end, empty when not known
+    std::optional<bool> phasing; // phasing found (true) or the start forced (false)
+    std::optional<double> snrDb; // estimated signal-to-noise ratio
+    std::optional<double> slant; // dots per 100 lines corrected while receiving
+    // Tone frequencies measured, in Hz, by name ("start", "black", "white", ...).
+    std::vector<std::pair<std::string, double>> tones;
+};
+
+// The JSON text of m: one object, keys in a fixed order, figures that are
+// not known left out.
+std::string MetadataJson(const PictureMetadata& m);
+
+// "DIR/NAME.BMP" -> "DIR/NAME.json".
+std::string MetadataPathFor(const std::string& picturePath);
+
+// Writes the JSON beside picturePath through a temporary file renamed into
+// place; returns 0 or an errno.
+int WriteMetadata(const std::string& picturePath, const PictureMetadata& m);

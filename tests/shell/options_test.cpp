@@ -1,0 +1,75 @@
+// The command line: the run's sample format, folders and settings file, and
+// the mistakes refused with a message.
+#include <gtest/gtest.h>
+
+#include "shell/options.h"
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    Options o;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> args)
+{
+    Parsed p{};
+    p.ok = ParseOptions(args, p.o, p.error);
+    return p;
+}
+
+TEST(OptionsTest, RawGivesRateAndSampleWidth)
+{
+    struct Case {
+        const char* raw;
+        std::uint32_t rate;
+        std::uint16_t bits;
+    } cases[] = {
+        {"11025", 11025, 16}, {"22050:u8", 22050, 8}, {"44100:s16le", 44100, 16},
+        {"4000", 4000, 16},   {"65535:u8", 65535, 8}, {"12000", 12000, 16}, // rtl_fm's usual rate
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse({"--input", "-", "--raw", c.raw});
+        ASSERT_TRUE(p.ok) << c.raw << ": " << p.error;
+        EXPECT_EQ(p.o.rawRate, c.rate) << c.raw;
+        EXPECT_EQ(p.o.rawBits, c.bits) << c.raw;
+    }
+    EXPECT_EQ(parse({"--input", "-"}).o.rawRate, 0u); // not raw unless asked
+}
+
+TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--input", "-", "--raw", "96000"}, "4000 to 65535"},
+        {{"--input", "-", "--raw", "3999"}, "4000 to 65535"},
+        {{"--input", "-", "--raw", "11025:f32"}, "s16le"},
+        {{"--input", "-", "--raw", "11025:"}, "s16le"},
+        {{"--input", "-", "--raw", "fast"}, "as a number"},
+        {{"--input", "-", "--raw", "-11025"}, "as a number"},
+        {{"--input", "-", "--raw", "11025x"}, "as a number"},
+        {{"--input", "-", "--raw"}, "needs a value"},
+        {{"--raw", "11025"}, "--input"},
+        {{"--demo", "--raw", "11025"}, "--input"},
+        {{"--output-dir", ""}, "needs a name"},
+        {{"--config"}, "needs a value"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok) << c.args.back();
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+    }
+}
+
+TEST(OptionsTest, PlacesForAService)
+{
+    const Parsed p = parse({"--output-dir", "/srv/wefax", "--config", "/etc/korvanel/korvanel.ini"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.outputDir, "/srv/wefax");
+    EXPECT_EQ(p.o.config, "/etc/korvanel/korvanel.ini");
+}
+
+} // namespace
