@@ -58,6 +58,7 @@ void StartPicture(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& 
         if (info != 0)
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
+    pvw->quality = PICTUREQUALITY{};
     pvw->quality.tStart = PictureClock();
     pvw->quality.fPhasingFound = true;
     FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, s.intTimeDif);

@@ -195,7 +195,8 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         if (info != 0)
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, PictureClock(), s.intTimeDif);
+    q.tStart = PictureClock();
+    FormatPictureName(pvw->szFName, sizeof pvw->szFName, q.tStart, s.intTimeDif);
     std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
     post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
     post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);

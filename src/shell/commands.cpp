@@ -52,8 +52,10 @@ void SetPointerKind(WINDATA* pvw, PointerKind k)
 // Names a picture starting now: the clock plus the settings' time difference.
 void NamePicture(WINDATA* pvw)
 {
+    // Started by hand: nothing measured yet, no phasing found.
+    pvw->quality = PICTUREQUALITY{};
+    std::snprintf(pvw->quality.szFrontEnd, sizeof pvw->quality.szFrontEnd, "%s", FrontEndName(CurrentFrontEnd()));
     pvw->quality.tStart = PictureClock();
-    pvw->quality.fPhasingFound = false;
     FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, ps->intTimeDif);
     std::snprintf(pvw->szLongFName, sizeof pvw->szLongFName, "%s", pvw->szFName);
 }
