@@ -268,6 +268,7 @@ TEST_F(CupsTest, TheJobArrivesAsAPdfNamedWeatherFax)
     ASSERT_TRUE(select(pic, [](QDialog* d) {
         EXPECT_EQ(ListOf(d)->currentItem()->text(), "Capture printer") << "the default queue, by description";
         EXPECT_EQ(ListOf(d)->count(), 3) << "two queues and the PDF file";
+        d->grab().save(Temp("korvanel-print.png")); // for a look
     }));
     PrintFax(&pic.w);
     const QString pdf = nextJob("Capture");
