@@ -75,6 +75,8 @@ protected:
     }
     void TearDown() override
     {
+        if (px != fax.get())
+            return; // skipped before it began
         ForgetPrinter();
         px = nullptr;
         ps = nullptr;
