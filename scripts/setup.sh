@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core clang-format
     clang libclang-rt-14-dev
     python3-pil attr alsa-utils
+    cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <QMenuBar>
 #include <ctime>
 
+#include "dialogs/printing.h"
 #include "picture/picturename.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
@@ -231,7 +232,7 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
     case CMD_SAVE_AS: SaveAs(pvw); break;
     case CMD_PRINT:
         SetBusy(pvw);
-        if (SetupPrinterFor(pvw))
+        if (SetupPrinter(pvw))
             post(hwndBackground, WM_JOB_PRINT, fromPtr(pvw));
         else
             SetReady(pvw);

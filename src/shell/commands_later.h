@@ -8,7 +8,5 @@
 void InstallPngWriter();
 // Save as: the file dialog on the window thread, then the writer.
 void SaveAs(WINDATA* pvw);
-// The printer selection; true when a printer was chosen.
-bool SetupPrinterFor(WINDATA* pvw);
 // Every other command value.
 platform::MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd);

@@ -12,12 +12,6 @@
 
 using namespace platform;
 
-bool SetupPrinterFor(WINDATA*)
-{
-    // Printing comes with the printer selection; until then nothing is chosen.
-    return false;
-}
-
 MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
 {
     switch (cmd) {

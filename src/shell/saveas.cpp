@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QImage>
 
+#include "dialogs/printing.h"
 #include "picture/bmpwrite.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
@@ -8,6 +9,7 @@
 #include "records/faxdata.h"
 #include "shell/commands_later.h"
 #include "records/globals.h"
+#include "records/strings.h"
 
 using namespace platform;
 
@@ -47,6 +49,14 @@ void SaveAs(WINDATA* pvw)
     if (chosen.isEmpty())
         return;
     setPointer(pvw->hwndMain, Pointer::Wait);
+    if (chosen.endsWith(".pdf", Qt::CaseInsensitive)) {
+        // A page as Print makes it, for those without a printer.
+        const bool written = PrintFaxToFile(pvw, chosen);
+        setPointer(pvw->hwndMain, Pointer::Default);
+        if (!written)
+            showErrorBox(pvw->hwndMain, LoadString(IDS_UNABLE_TO_PRINT), "The PDF file could not be written");
+        return;
+    }
     std::mutex* exclusion = pvw == pwsave ? &ReceptionExclusion() : nullptr;
     const QByteArray name = chosen.toLocal8Bit();
     if (name == proposed && pvw->po) {

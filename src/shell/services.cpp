@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <memory>
 
+#include "dialogs/printing.h"
 #include "picture/worker.h"
 #include "platform/audio/alsa.h"
 #include "platform/audio/input.h"
@@ -62,6 +63,7 @@ void StartBackground(WINDATA*)
     InstallPngWriter();
     WorkerHooks hooks;
     hooks.beep = [](unsigned hz, unsigned ms) { Beep(static_cast<int>(hz), static_cast<int>(ms)); };
+    hooks.print = &PrintFax;
     hooks.joinProcess = &JoinSoundThread;
     hooks.joinInfo = [] {};
     hooks.saved = &OnPictureSaved;

@@ -129,13 +129,13 @@ TEST_F(HelpTest, KeysHelpAndLinksBetweenPanels)
     EXPECT_EQ(help->windowTitle(), "Help for Korvanel");
     emit help->browser()->anchorClicked(QUrl("711.html"));
     EXPECT_EQ(HelpPanelShown(w()), "711");
+    help->grab().save(QDir(QString::fromStdString(::testing::TempDir())).filePath("korvanel-help.png"));
     help->browser()->backward();
     EXPECT_EQ(HelpPanelShown(w()), "256");
     for (QAction* a : help->menuBar()->findChildren<QAction*>())
         if (a->text() == "&Keys help")
             a->trigger();
     EXPECT_EQ(HelpPanelShown(w()), "257");
-    help->grab().save(QDir(QString::fromStdString(::testing::TempDir())).filePath("korvanel-help.png"));
 }
 
 TEST_F(HelpTest, DialogHelpFollowsTheFocusedControl)
