@@ -16,6 +16,7 @@
 #include "records/messages.h"
 #include "shell/runinput.h"
 #include "shell/session.h"
+#include "shell/spectrum.h"
 
 using namespace platform;
 
@@ -49,6 +50,7 @@ void StartSoundThread(WINDATA* pvw)
                 f->client(), [f, left, bottom, right, top] { f->client()->invalidate(left, bottom, right, top); });
     };
     hooks.recording = &RecordingBufferReturn();
+    hooks.invalidateSpectrum = &InvalidateSpectrum;
     hooks.onCreate = [pvw] { SetPlay(pvw); };
     hooks.countBacklog = !CurrentSession().fileInput || platform::audio::inputConfig().realtime;
     const Hwnd main = pvw->hwndMain;
