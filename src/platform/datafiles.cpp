@@ -4,10 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifndef KORVANEL_INSTALLED_DATA_DIR
-#define KORVANEL_INSTALLED_DATA_DIR "/usr/share/korvanel"
-#endif
-
 namespace platform {
 
 namespace {
@@ -21,6 +17,9 @@ QString dataFolder()
     const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/korvanel");
     if (QFileInfo(beside).isDir())
         return beside;
+    // Programs of the build tree that do not sit in build/src (tests, tools).
+    if (QFileInfo(KORVANEL_BUILD_DATA_DIR).isDir())
+        return QString(KORVANEL_BUILD_DATA_DIR);
     return QString(KORVANEL_INSTALLED_DATA_DIR);
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 // The data folder: the one set, else the first that exists of
-// <program>/../share/korvanel and the installed data folder.
+// <program>/../share/korvanel and the build tree's; else the installed one.
 QString dataFolder();
 void setDataFolder(const QString& folder);
 
