@@ -89,7 +89,7 @@ platform::MResult BackgroundClient(platform::Hwnd hwnd, std::uint32_t msg, platf
     }
     case WM_JOB_ROTATE90: {
         auto lock = exclusionFor(pvw);
-        RotatePicture90(pvw);
+        Rotate90Degrees(pvw);
         lock = {};
         reply(pvw, CMD_ROTATE90_DONE);
         return 0;

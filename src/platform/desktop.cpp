@@ -5,7 +5,10 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <cstdio>
+
 #include "platform/console.h"
+#include "platform/pointers.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -60,8 +63,8 @@ void setPointer(Hwnd hwnd, Pointer p)
     switch (p) {
     case Pointer::Wait: shape = Qt::WaitCursor; break;
     case Pointer::Move: shape = Qt::SizeAllCursor; break;
-    case Pointer::Align: shape = Qt::SplitHCursor; break;
-    case Pointer::Skew: shape = Qt::CrossCursor; break;
+    case Pointer::Align: f->client()->setCursor(alignPointer()); return;
+    case Pointer::Skew: f->client()->setCursor(skewPointer()); return;
     case Pointer::Default: break;
     }
     f->client()->setCursor(shape);

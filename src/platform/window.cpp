@@ -87,6 +87,7 @@ void ClientWidget::paintEvent(QPaintEvent* e)
     ++paintCount_;
     paintedRows_ += r.height();
     dispatch(WM_PAINT, fromPtr(&req), 0);
+    overlay_.paint(painter, h);
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*)

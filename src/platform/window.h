@@ -11,6 +11,7 @@
 
 #include "platform/menu.h"
 #include "platform/messaging.h"
+#include "platform/overlay.h"
 
 class QScrollBar;
 class QPainter;
@@ -65,6 +66,8 @@ public:
     // Paint calls made so far, and the rows they covered (for tests).
     long paintCount() const { return paintCount_; }
     long paintedRows() const { return paintedRows_; }
+    // Feedback figures painted over the picture (the mouse tools').
+    XorOverlay& overlay() { return overlay_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -81,6 +84,7 @@ private:
     Hwnd hwnd_ = 0;
     long paintCount_ = 0;
     long paintedRows_ = 0;
+    XorOverlay overlay_;
 };
 
 class Frame : public QMainWindow {

@@ -14,6 +14,7 @@
 #include "shell/commands_later.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
+#include "shell/pictureops.h"
 #include "records/messages.h"
 #include "shell/services.h"
 #include "shell/session.h"
@@ -42,12 +43,6 @@ void Check(WINDATA* pvw, std::uint32_t id, bool on)
 {
     if (Menu* m = MenuOf(pvw))
         m->check(id, on);
-}
-
-void SetPointerKind(WINDATA* pvw, PointerKind k)
-{
-    pvw->pointerCurrent = k;
-    setPointer(pvw->hwndMain, k == PointerKind::Wait ? Pointer::Wait : Pointer::Default);
 }
 
 // Names a picture starting now: the clock plus the settings' time difference.
@@ -185,6 +180,20 @@ void PostJob(WINDATA* pvw, std::uint32_t job)
 
 } // namespace
 
+void SetPointerKind(WINDATA* pvw, PointerKind k)
+{
+    pvw->pointerCurrent = k;
+    Pointer p = Pointer::Default;
+    switch (k) {
+    case PointerKind::Wait: p = Pointer::Wait; break;
+    case PointerKind::Move: p = Pointer::Move; break;
+    case PointerKind::Align: p = Pointer::Align; break;
+    case PointerKind::Skew: p = Pointer::Skew; break;
+    case PointerKind::Default: break;
+    }
+    setPointer(pvw->hwndMain, p);
+}
+
 void SetBusy(WINDATA* pvw)
 {
     SetPointerKind(pvw, PointerKind::Wait);
@@ -245,7 +254,7 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
         InvalidateClient(pvw);
         break;
     case CMD_ROTATE90: PostJob(pvw, WM_JOB_ROTATE90); break;
-    case CMD_ROTATE90_DONE: SetReady(pvw); break;
+    case CMD_ROTATE90_DONE: OnRotate90Done(pvw); break;
     case CMD_UNDO_CROPS: UndoCrops(pvw); break;
     case CMD_SCALE:
         pvw->fFit_Control = pvw->fFit_Control ? 0 : 1;

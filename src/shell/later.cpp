@@ -8,6 +8,9 @@
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/paramcommands.h"
+#include "shell/mousetools.h"
+#include "shell/pictureops.h"
+#include "shell/spectrum.h"
 #include "records/messages.h"
 
 using namespace platform;
@@ -24,18 +27,21 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
     }
     case CMD_INITIAL_PARAMETERS: return InitialParametersCommand(pvw);
     case CMD_SET_PARAMETERS: return SetParametersCommand(pvw);
+    case CMD_CROP: ToggleCrop(pvw); return 0;
+    case CMD_ALIGN: ToggleAlign(pvw); return 0;
+    case CMD_SKEW: ToggleSkew(pvw); return 0;
+    case CMD_NEGATIVE: OnNegative(pvw); return 0;
+    case CMD_SPECTRUM:
+        if (pvw == pwsave)
+            ShowSpectrum(pvw);
+        return 0;
     case CMD_OPEN: // open dialog and slide show
     case CMD_DELETE:
     case CMD_PAUSE:
     case CMD_FORWARD:
     case CMD_BACKWARD:
     case CMD_REPLAY:
-    case CMD_CONTINUOUS:
-    case CMD_CROP: // mouse tools
-    case CMD_ALIGN:
-    case CMD_SKEW:
-    case CMD_NEGATIVE:           // picture transforms on the window thread
-    case CMD_SPECTRUM: return 0; // spectrum window
+    case CMD_CONTINUOUS: return 0;
     case CMD_USING_HELP:
     case CMD_GENERAL_HELP:
     case CMD_HELP_CONTENTS: HelpCommand(pvw, cmd); return 0;

@@ -21,6 +21,8 @@
 #include "records/strings.h"
 #include "shell/capture.h"
 #include "shell/paramcommands.h"
+#include "shell/mousetools.h"
+#include "shell/pictureops.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -201,6 +203,11 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case WM_VSCROLL:
     case WM_HSCROLL: return OnScroll(pvw, msg, mp2);
     case WM_CHAR: return OnChar(pvw, mp1, mp2);
+    case WM_MOUSEMOVE: return OnMouseMove(pvw, mp1);
+    case WM_BUTTON1DOWN: return OnButton1Down(pvw, mp1);
+    case WM_CROP_SCROLL: OnCropScroll(pvw); return 0;
+    case WM_REALIGN_ROWS: OnRealignRows(pvw, mp1, mp2); return 0;
+    case WM_SKEW_PICTURE: OnSkewPicture(pvw, mp1, mp2); return 0;
     case WM_CLOSE: return OnClose(hwnd, pvw);
     case WM_SHUTDOWN_DONE: OnShutdownDone(hwnd, pvw); return 0;
     case WM_SHOW_ERROR: OnShowError(hwnd, mp1, mp2); return 0;

@@ -21,6 +21,8 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd);
 void NewPicture(WINDATA* pvw);
 void SetBusy(WINDATA* pvw);
 void SetReady(WINDATA* pvw);
+// The window's current pointer (pointerCurrent) becomes k and is shown.
+void SetPointerKind(WINDATA* pvw, PointerKind k);
 
 // display.cpp
 void AdjScrollBar(WINDATA* pvw);

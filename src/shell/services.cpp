@@ -18,6 +18,7 @@
 #include "shell/runinput.h"
 #include "shell/savedpicture.h"
 #include "shell/session.h"
+#include "shell/spectrum.h"
 
 using namespace platform;
 
@@ -51,6 +52,7 @@ void StartSoundThread(WINDATA* pvw)
                 f->client(), [f, left, bottom, right, top] { f->client()->invalidate(left, bottom, right, top); });
     };
     hooks.recording = &RecordingBufferReturn();
+    hooks.invalidateSpectrum = &InvalidateSpectrum;
     hooks.onCreate = [pvw] { SetPlay(pvw); };
     hooks.countBacklog = !CurrentSession().fileInput || platform::audio::inputConfig().realtime;
     const Hwnd main = pvw->hwndMain;
