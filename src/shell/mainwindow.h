@@ -21,6 +21,10 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd);
 void NewPicture(WINDATA* pvw);
 void SetBusy(WINDATA* pvw);
 void SetReady(WINDATA* pvw);
+// Frame property of a viewing window whose close waits for its worker job.
+inline constexpr const char* kClosePending = "closePending";
+// Frame property of a window whose slide step waits for its worker job.
+inline constexpr const char* kStepPending = "stepPending";
 
 // display.cpp
 void AdjScrollBar(WINDATA* pvw);

@@ -47,7 +47,7 @@ void SaveAs(WINDATA* pvw)
     if (chosen.isEmpty())
         return;
     setPointer(pvw->hwndMain, Pointer::Wait);
-    std::mutex* exclusion = pvw == pwsave ? &ReceptionExclusion() : nullptr;
+    std::mutex* exclusion = &PictureExclusion(pvw);
     const QByteArray name = chosen.toLocal8Bit();
     if (name == proposed && pvw->po) {
         char full[600];
