@@ -15,6 +15,7 @@
 #include "../picture/picture_fixtures.h"
 #include "dialogs/viewwindow.h"
 #include "picture/bmpwrite.h"
+#include "platform/datafiles.h"
 #include "platform/timer.h"
 #include "records/opendata.h"
 
@@ -50,6 +51,7 @@ protected:
     void SetUp() override
     {
         QSettings("KORVANEL", "KORVANEL").remove("OPEN");
+        platform::setDataFolder(KORVANEL_STAGED_DATA); // the help panels
         // A main window of an earlier test ended "the program" with exit(),
         // after which every nested loop (a message box's) returns at once;
         // a run of the application's own loop clears that.
