@@ -47,9 +47,7 @@ bool PrintTo(WINDATA* pvw, const QString& queue, const QByteArray& properties, c
 {
     QImage picture;
     {
-        std::unique_lock<std::mutex> lock;
-        if (pvw == pwsave)
-            lock = std::unique_lock(ReceptionExclusion());
+        std::lock_guard lock(PictureExclusion(pvw));
         picture = CopyVisiblePart(pvw);
     }
     if (picture.isNull())

@@ -30,19 +30,18 @@ void reply(WINDATA* pvw, std::uint32_t command)
     poster().post(pvw->hwndMain, platform::WM_COMMAND, command, 0);
 }
 
-// The main window's picture is shared with the sound-processing thread.
-std::unique_lock<std::mutex> exclusionFor(const WINDATA* pvw)
+// Every window's picture is painted on the window thread while a job runs,
+// and the main window's is drawn into by the sound-processing thread.
+std::unique_lock<std::mutex> exclusionFor(WINDATA* pvw)
 {
-    if (pvw == pwsave)
-        return std::unique_lock(ReceptionExclusion());
-    return {};
+    return std::unique_lock(PictureExclusion(pvw));
 }
 
 void saveJob(WINDATA* pvw)
 {
     const bool sameName = std::strcmp(pvw->szFName, pvw->szLongFName) == 0;
     const std::string path = WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(),
-                                      pvw == pwsave ? &ReceptionExclusion() : nullptr);
+                                      &PictureExclusion(pvw));
     if (g_hooks.saved)
         g_hooks.saved(pvw, path);
     reply(pvw, CMD_SAVE_DONE);

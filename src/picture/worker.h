@@ -12,8 +12,8 @@
 //   WM_JOB_SHUTDOWN  hooks.joinProcess(); hooks.joinInfo() when pvw->hwndInfo is set;
 //                    the worker's loop ends; WM_SHUTDOWN_DONE to hwndMain
 //
-// Jobs on the main window's picture (pvw == pwsave) hold ReceptionExclusion()
-// while they read or change the bitmap.
+// Every job holds PictureExclusion(pvw) while it reads or changes the window's
+// bitmap (the reception exclusion for the main window), as painting does.
 #pragma once
 
 #include <functional>

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -10,6 +14,7 @@
 #include <QScrollBar>
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace platform {
@@ -55,6 +60,7 @@ ClientWidget::ClientWidget(Frame* frame, WindowProc proc) : QWidget(frame), fram
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
 }
 
 MResult ClientWidget::dispatch(std::uint32_t msg, MParam mp1, MParam mp2)
@@ -121,6 +127,33 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         dispatch(WM_BUTTON1UP, pointParam(this, e->position()), 0);
+}
+
+namespace {
+std::vector<std::string> localFiles(const QMimeData* mime)
+{
+    std::vector<std::string> paths;
+    if (mime)
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
+} // namespace
+
+void ClientWidget::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!localFiles(e->mimeData()).empty())
+        e->acceptProposedAction();
+}
+
+void ClientWidget::dropEvent(QDropEvent* e)
+{
+    const std::vector<std::string> paths = localFiles(e->mimeData());
+    if (paths.empty())
+        return;
+    e->acceptProposedAction();
+    dispatch(WM_DROPFILES, fromPtr(&paths), 0);
 }
 
 void ClientWidget::mouseMoveEvent(QMouseEvent* e)

@@ -36,6 +36,9 @@ enum : std::uint32_t {
     WM_MOUSEMOVE = 0x0070,
     WM_BUTTON1DOWN = 0x0071,
     WM_BUTTON1UP = 0x0072,
+    // Files dropped on the client: mp1 a const std::vector<std::string>* of
+    // local paths, valid during the call.
+    WM_DROPFILES = 0x0233,
 };
 
 // Scroll-bar commands carried in the high half of mp2 of WM_VSCROLL/WM_HSCROLL,
@@ -77,6 +80,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     Frame* frame_;

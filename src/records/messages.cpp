@@ -28,6 +28,7 @@ const char* MessageName(std::uint32_t msg)
     case WM_SHUTDOWN_DONE: return "WM_SHUTDOWN_DONE";
     case WM_JOB_SHUTDOWN: return "WM_JOB_SHUTDOWN";
     case WM_INPUT_ENDED: return "WM_INPUT_ENDED";
+    case WM_OPEN_FILES: return "WM_OPEN_FILES";
     default: return nullptr;
     }
 }

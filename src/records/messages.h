@@ -31,6 +31,7 @@ enum : std::uint32_t {
     WM_SHUTDOWN_DONE = 4120,
     WM_JOB_SHUTDOWN = 4121,
     WM_INPUT_ENDED = 4122, // a recording from a file or standard input has ended
+    WM_OPEN_FILES = 4123,  // mp1: a new std::vector<std::string> of picture paths to show; the window frees it
 };
 
 // Menu and command values.

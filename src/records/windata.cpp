@@ -1,5 +1,8 @@
 #include "records/windata.h"
 
+#include "records/faxdata.h"
+#include "records/globals.h"
+
 void initfaxvars(WINDATA* pvw)
 {
     pvw->aptlSMax = PointL{pvw->usLinepels - 1, pvw->usMaxlines};
@@ -8,4 +11,9 @@ void initfaxvars(WINDATA* pvw)
     pvw->ccnt = 0;
     pvw->rcnt = pvw->lastrcnt = pvw->usMaxlines;
     pvw->usFirstdot = 0;
+}
+
+std::mutex& PictureExclusion(WINDATA* pvw)
+{
+    return pvw == pwsave ? ReceptionExclusion() : pvw->mtxPicture;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/bitmap.h"
 #include "platform/types.h"
@@ -66,7 +67,18 @@ struct WINDATA {
     OPENDATA* po = nullptr;        // slide show, 0 when none
     BmpInfo* pbmi = nullptr;       // bitmap information with the grey table
     PICTUREQUALITY quality;        // figures of the picture in progress (main window)
+    // A viewing window's picture lock; the main window uses the reception
+    // exclusion instead (see PictureExclusion).
+    std::mutex mtxPicture;
 };
 
 // Resets the picture geometry of a window record.
 void initfaxvars(WINDATA* pvw);
+
+// The one rule for every picture window: whatever reads the picture from
+// another thread (a worker job) or replaces or changes it while such a reader
+// may be at work (a worker job, a read from a file, New) holds this lock, and
+// painting holds it too. For the main window it is the reception exclusion,
+// because the demodulator draws into that picture; for a viewing window its
+// own mtxPicture.
+std::mutex& PictureExclusion(WINDATA* pvw);

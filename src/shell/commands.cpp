@@ -206,6 +206,14 @@ void SetReady(WINDATA* pvw)
     if (Menu* m = MenuOf(pvw))
         m->bar()->setEnabled(true);
     SetPointerKind(pvw, PointerKind::Default);
+    // A slide step or a close that came during the job follows now.
+    Frame* f = frameOf(pvw->hwndMain);
+    if (f && f->property(kStepPending).toBool()) {
+        f->setProperty(kStepPending, false);
+        post(pvw->hwndMain, WM_SLIDE_STEP);
+    }
+    if (f && f->property(kClosePending).toBool())
+        post(pvw->hwndMain, WM_CLOSE);
 }
 
 MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)

@@ -75,9 +75,8 @@ MResult OnPaint(WINDATA* pvw, MParam mp1)
     QPainter& p = *req->painter;
     const int ch = pvw->aptlCSize.y;
     const QRect update = ToQt(req->left, req->bottom, req->right, req->top, ch);
-    std::unique_lock lock(ReceptionExclusion(), std::defer_lock);
-    if (pvw == pwsave)
-        lock.lock();
+    // A worker job may be turning or saving this picture meanwhile.
+    const std::lock_guard lock(PictureExclusion(pvw));
     if (!pvw->hbm || pvw->hbm->empty()) {
         p.fillRect(update, Qt::white);
         return 0;

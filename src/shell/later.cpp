@@ -6,6 +6,7 @@
 #include "shell/commands_later.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
+#include "dialogs/viewwindow.h"
 #include "shell/menus.h"
 #include "shell/paramcommands.h"
 #include "shell/mousetools.h"
@@ -18,13 +19,8 @@ using namespace platform;
 MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
 {
     switch (cmd) {
-    case CMD_CREATE_VIEW: {
-        Frame* view = createFrame("Korvanel View   ", ViewMenuTable(), &MainWindowProc);
-        if (!restoreWindowPos(view, "OPEN"))
-            view->resize(640, 480);
-        view->show();
-        return 0;
-    }
+    case CMD_CREATE_VIEW: CreateViewingWindow(); return 0;
+    case CMD_OPEN: OpenCommand(pvw); return 0;
     case CMD_INITIAL_PARAMETERS: return InitialParametersCommand(pvw);
     case CMD_SET_PARAMETERS: return SetParametersCommand(pvw);
     case CMD_CROP: ToggleCrop(pvw); return 0;
@@ -35,13 +31,12 @@ MResult LaterCommand(WINDATA* pvw, std::uint32_t cmd)
         if (pvw == pwsave)
             ShowSpectrum(pvw);
         return 0;
-    case CMD_OPEN: // open dialog and slide show
     case CMD_DELETE:
     case CMD_PAUSE:
     case CMD_FORWARD:
     case CMD_BACKWARD:
     case CMD_REPLAY:
-    case CMD_CONTINUOUS: return 0;
+    case CMD_CONTINUOUS: SlideCommand(pvw, cmd); return 0;
     case CMD_USING_HELP:
     case CMD_GENERAL_HELP:
     case CMD_HELP_CONTENTS: HelpCommand(pvw, cmd); return 0;

@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QMenuBar>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "dialogs/help.h"
 #include "dialogs/helpsound.h"
@@ -24,6 +28,7 @@
 #include "shell/mousetools.h"
 #include "shell/pictureops.h"
 #include "shell/services.h"
+#include "dialogs/viewwindow.h"
 #include "shell/session.h"
 
 using namespace platform;
@@ -117,7 +122,7 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
     }
     Frame* frame = frameOf(hwnd);
     HelpDestroy(pvw);
-    pvw->po = nullptr; // no slide show outlives its window
+    EndSlideShow(pvw, false); // no slide show outlives its window
     if (pvw == pwsave) {
         // The settings are written by their full path, so the current
         // directory needs no change here.
@@ -129,6 +134,11 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
         frame->setEnabled(false);
         OpenSoundGate();
         post(hwndBackground, WM_JOB_SHUTDOWN, fromPtr(pvw));
+        return 0;
+    }
+    // A worker job still reads this record: the close follows its reply.
+    if (!frame->menu().bar()->isEnabled()) {
+        frame->setProperty(kClosePending, true);
         return 0;
     }
     ReleasePicture(pvw);
@@ -212,6 +222,13 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case WM_SHUTDOWN_DONE: OnShutdownDone(hwnd, pvw); return 0;
     case WM_SHOW_ERROR: OnShowError(hwnd, mp1, mp2); return 0;
     case WM_SHOW_FILENAME: OnShowFilename(hwnd, pvw); return 0;
+    case WM_SLIDE_STEP: OnSlideStep(pvw); return 0;
+    case WM_OPEN_FILES: {
+        const std::unique_ptr<std::vector<std::string>> paths(toPtr<std::vector<std::string>>(mp1));
+        OpenFiles(pvw, *paths);
+        return 0;
+    }
+    case WM_DROPFILES: OpenFiles(pvw, *toPtr<const std::vector<std::string>>(mp1)); return 0;
     case WM_NEXT_PICTURE:
         if (pvw->fSaveDone && pvw->fStartSig) {
             // A fresh picture also when the start tone asks for other dots per line.

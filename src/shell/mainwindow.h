@@ -23,6 +23,10 @@ void SetBusy(WINDATA* pvw);
 void SetReady(WINDATA* pvw);
 // The window's current pointer (pointerCurrent) becomes k and is shown.
 void SetPointerKind(WINDATA* pvw, PointerKind k);
+// Frame property of a viewing window whose close waits for its worker job.
+inline constexpr const char* kClosePending = "closePending";
+// Frame property of a window whose slide step waits for its worker job.
+inline constexpr const char* kStepPending = "stepPending";
 
 // display.cpp
 void AdjScrollBar(WINDATA* pvw);

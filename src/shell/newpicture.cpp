@@ -6,6 +6,7 @@
 #include "reception/timing.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
+#include "dialogs/viewwindow.h"
 #include "records/messages.h"
 
 using namespace platform;
@@ -24,12 +25,7 @@ void NewPicture(WINDATA* pvw)
     pvw->fSaveDone = 1;
     if (pvw->fSkewPos || pvw->fSkewLine)
         DoCommand(pvw, CMD_SKEW);
-    if (pvw->po) {
-        pvw->po = nullptr;
-        menu.uncheck(CMD_PAUSE);
-        menu.disable(MENU_SHOW);
-        menu.disable(CMD_DELETE);
-    }
+    EndSlideShow(pvw, true);
     if (!pvw->fAuto) {
         for (auto id : {CMD_SAVE, CMD_SAVE_AS, CMD_PRINT, CMD_INITIAL_PARAMETERS})
             menu.disable(id);
@@ -39,11 +35,10 @@ void NewPicture(WINDATA* pvw)
     menu.disable(CMD_UNDO_CROPS);
 
     const bool isMain = pvw == pwsave;
-    // The demodulator writes into the bitmap and the line buffers: the whole
-    // replacement is one unit of the reception exclusion.
-    std::unique_lock lock(ReceptionExclusion(), std::defer_lock);
-    if (isMain)
-        lock.lock();
+    // The demodulator writes into the main window's bitmap and line buffers,
+    // and painting reads every window's: the whole replacement is one unit of
+    // the window's picture exclusion (the reception exclusion for the main one).
+    std::unique_lock lock(PictureExclusion(pvw));
     delete pvw->hbm;
     pvw->hbm = nullptr;
     if (pvw->usColour != ps->usColour) {

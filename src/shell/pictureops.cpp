@@ -11,13 +11,12 @@ using platform::MParam;
 
 namespace {
 
-// The main window's picture is shared with the demodulator; while a
-// transform holds this, no audio buffer is handled and no line drawn.
+// The window's picture lock: for the main window the demodulator is kept
+// out (no audio buffer handled, no line drawn); a viewing window's painting
+// and worker jobs wait.
 std::unique_lock<std::mutex> KeepDemodulatorOut(const WINDATA* pvw)
 {
-    if (pvw == pwsave)
-        return std::unique_lock(ReceptionExclusion());
-    return {};
+    return std::unique_lock(PictureExclusion(const_cast<WINDATA*>(pvw)));
 }
 
 // The line the demodulator set aside before a cut (main window only).

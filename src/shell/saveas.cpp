@@ -57,7 +57,7 @@ void SaveAs(WINDATA* pvw)
             showErrorBox(pvw->hwndMain, LoadString(IDS_UNABLE_TO_PRINT), "The PDF file could not be written");
         return;
     }
-    std::mutex* exclusion = pvw == pwsave ? &ReceptionExclusion() : nullptr;
+    std::mutex* exclusion = &PictureExclusion(pvw);
     const QByteArray name = chosen.toLocal8Bit();
     if (name == proposed && pvw->po) {
         char full[600];
