@@ -40,8 +40,8 @@ std::unique_lock<std::mutex> exclusionFor(WINDATA* pvw)
 void saveJob(WINDATA* pvw)
 {
     const bool sameName = std::strcmp(pvw->szFName, pvw->szLongFName) == 0;
-    const std::string path = WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(),
-                                      &PictureExclusion(pvw));
+    const std::string path =
+        WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(), &PictureExclusion(pvw));
     if (g_hooks.saved)
         g_hooks.saved(pvw, path);
     reply(pvw, CMD_SAVE_DONE);
