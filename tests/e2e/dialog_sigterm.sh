@@ -9,8 +9,11 @@ korvanel=$1
 recording=$2
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 dir=$(mktemp -d)
-display=":$((200 + $$ % 500))"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections: a display number of our choosing may be held by a stale lock.
+# No reset when the last client leaves: a program starting during a reset
+# finds no display.
+Xvfb -displayfd 3 -noreset -screen 0 1280x900x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
 pid=
 cleanup() {
@@ -22,23 +25,27 @@ cleanup() {
     exit "$rc"
 }
 trap cleanup EXIT
-export DISPLAY=$display
+for _ in $(seq 300); do [ -s "$dir/display" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+[ -s "$dir/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$dir/display")"
 unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$dir/xdg XDG_CONFIG_HOME=$dir/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 cd "$dir"
 
 # Waits for a window of that exact title to be mapped; prints its id.
+# Gives up at once when the program has ended, showing what it said.
 wait_window() {
     for _ in $(seq 600); do
         if id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ]; then
             echo "$id"
             return 0
         fi
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     echo "no window \"$1\"" >&2
+    cat stderr.txt >&2
     return 1
 }
 
