@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/alsa.h"
 #include "platform/audio/input.h"
@@ -32,6 +33,7 @@ struct Capture {
     MParam generation = 0;
     std::mutex endMutex; // apart from mutex: the end runs while a stop may hold that one
     std::function<void()> onEnd;
+    bool opening = false; // a thread waits for the input's first bytes
 };
 
 Capture& capture()
@@ -106,6 +108,20 @@ void RecordTheWave(WINDATA* pvw)
         c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
         source = c.card.get();
     } else {
+        if (!inputOpened()) {
+            // The input has sent nothing yet: it is opened on a thread of its
+            // own, which tells the window (WM_INPUT_READY) when it can be used.
+            if (!c.opening) {
+                c.opening = true;
+                const Hwnd main = pvw->hwndMain;
+                std::thread([main] {
+                    std::string ignored;
+                    inputSource(ignored);
+                    post(main, WM_INPUT_READY);
+                }).detach();
+            }
+            return;
+        }
         std::string error;
         source = inputSource(error);
         if (!source) {
@@ -154,7 +170,16 @@ void StopRecording(WINDATA*)
 {
     Capture& c = capture();
     std::lock_guard lock(c.mutex);
+    if (c.opening)
+        cancelInputOpen();
     stopLocked(c);
+}
+
+void InputOpenFinished()
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    c.opening = false;
 }
 
 void SetMonitor(bool fMonitor, WINDATA* pvw)

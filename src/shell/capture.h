@@ -18,6 +18,10 @@ void SetPlay(WINDATA* pvw);
 // Stop and an error report are posted to pvw->hwndMain).
 void RecordTheWave(WINDATA* pvw);
 
+// The thread opening a pipe has answered (WM_INPUT_READY): called by the
+// window before it starts the recording again.
+void InputOpenFinished();
+
 // Ends the recording: lets the playlist run into its exit, closes the device
 // and waits for the recorder; usWaveDeviceId becomes 0. Never waits for the
 // sound-processing thread.

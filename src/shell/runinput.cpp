@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ namespace {
 std::atomic<std::uint64_t> processedSamples{0};
 std::time_t recordingStart = 0;
 std::uint32_t recordingRate = 1;
+RunInput* runInput = nullptr; // the run's record, kept by the entry routine
 
 // A recording decoded later gets the names it would have had live: its
 // start (modification time less duration) plus the position reached.
@@ -69,31 +71,40 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     config.kind = path == "-" ? audio::InputKind::Stdin : audio::InputKind::File;
     config.path = path;
     audio::setInput(config);
+    runInput = &input;
+    CurrentSession().fileInput = true;
+    // A pipe may send nothing for a long time (an SDR program still starting):
+    // it is opened where its samples are read, and the window comes up at once.
+    struct stat st {};
+    const bool found = config.kind == audio::InputKind::File ? ::stat(path.c_str(), &st) == 0
+                                                              : ::fstat(config.stdinFd, &st) == 0;
+    if (found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)))
+        return true;
     const auto format = audio::inputFormat(&error);
     if (!format)
         return false;
-    if (format->sampleRate > 0xFFFFu || format->sampleRate < 4000) {
-        error = path + ": the sample rate " + std::to_string(format->sampleRate) + " cannot be received";
-        return false;
-    }
-    input.overridden = true;
-    input.userRate = ps->usSamprate;
-    input.userBits = ps->usSampleBits;
-    input.userHalfline = ps->usHalfline;
-    ps->usSamprate = static_cast<std::uint16_t>(format->sampleRate);
-    ps->usSampleBits = format->bitsPerSample;
-    ps->usHalfline = HalfLineFor(*ps);
-    CurrentSession().fileInput = true;
+    ApplyInputFormat(*format);
     if (config.kind == audio::InputKind::File) {
-        struct stat st {};
-        const std::uint64_t bytes = static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
+        const std::uint64_t bytes = static_cast<std::uint64_t>(st.st_size);
         const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
-        recordingStart =
-            (::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr)) - static_cast<std::time_t>(seconds);
+        recordingStart = st.st_mtime - static_cast<std::time_t>(seconds);
         recordingRate = format->sampleRate;
         SetPictureClock(&RecordingClock);
     }
     return true;
+}
+
+void ApplyInputFormat(const platform::audio::AudioFormat& format)
+{
+    if (runInput && !runInput->overridden) {
+        runInput->overridden = true;
+        runInput->userRate = ps->usSamprate;
+        runInput->userBits = ps->usSampleBits;
+        runInput->userHalfline = ps->usHalfline;
+    }
+    ps->usSamprate = static_cast<std::uint16_t>(format.sampleRate);
+    ps->usSampleBits = format.bitsPerSample;
+    ps->usHalfline = HalfLineFor(*ps);
 }
 
 void RestoreUserFormat(const RunInput& input)

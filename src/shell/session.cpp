@@ -1,6 +1,13 @@
 #include "shell/session.h"
 
+#include "platform/audio/input.h"
 #include "platform/messaging.h"
+#include "reception/timing.h"
+#include "records/errorbox.h"
+#include "records/strings.h"
+#include "shell/capture.h"
+#include "shell/runinput.h"
+#include "shell/services.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "records/messages.h"
@@ -28,6 +35,35 @@ void OnInputEnded(WINDATA* pvw)
     }
     if (!s.saveRequested)
         CloseIfRunIsOver(pvw);
+}
+
+void OnInputReady(WINDATA* pvw)
+{
+    namespace audio = platform::audio;
+    InputOpenFinished();
+    if (!audio::inputOpened())
+        return; // cancelled: the recording was stopped meanwhile
+    std::string error;
+    const audio::AudioSource* source = audio::inputSource(error);
+    if (!source) {
+        // Nothing will come from this input: the run ends as at its end.
+        CurrentSession().exitCode = 2;
+        post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(IDS_INPUT_UNUSABLE, StoreErrorText(error)),
+             makeLong(kStoredText, 0x40));
+        OnInputEnded(pvw);
+        return;
+    }
+    {
+        // The recording has not started: no buffer sees the timing change.
+        std::lock_guard lock(ReceptionExclusion());
+        ApplyInputFormat(source->format());
+        const DemodState state = px->flag;
+        ResetReceptionFirstHalf(pvw);
+        px->flag = state;
+        CalcSkewVars(pvw);
+    }
+    if (pvw->fRecording)
+        StartRecordingThread(pvw);
 }
 
 void CloseIfRunIsOver(WINDATA* pvw)

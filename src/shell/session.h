@@ -10,6 +10,7 @@ struct Session {
     bool fileInput = false;     // the audio comes from a file or standard input
     bool saveRequested = false; // a Save is on its way or in progress
     bool autoAtStart = false;   // switch on Auto sync & save after the first New
+    int exitCode = 0;           // 2 when the input could not be used
 };
 
 Session& CurrentSession();
@@ -18,5 +19,9 @@ Session& CurrentSession();
 // recording stops as Stop would; with exit-at-end the window then closes
 // once the picture is saved.
 void OnInputEnded(WINDATA* pvw);
+// A pipe has sent its header, or failed to (WM_INPUT_READY): the run takes
+// its format and the recording starts; an unusable input is reported and
+// ends the run as its end would (exit code 2).
+void OnInputReady(WINDATA* pvw);
 // After a save, or when nothing is left to save: close if the run is over.
 void CloseIfRunIsOver(WINDATA* pvw);
