@@ -30,7 +30,7 @@
 #include "shell/receiversettings.h"
 #include "shell/runinput.h"
 #include "shell/session.h"
-#include "shell/settingsfile.h"
+#include "records/settingsfile.h"
 
 using namespace platform;
 

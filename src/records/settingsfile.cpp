@@ -1,4 +1,4 @@
-#include "shell/settingsfile.h"
+#include "records/settingsfile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
