@@ -263,6 +263,9 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
     const std::string fallback = fallbackFolder();
     int fallbackErr = ENOENT;
     if (!fallback.empty() && fallback != dir) {
+        // The fallback and the folders above it are made as needed.
+        for (std::size_t slash = fallback.find('/', 1); slash != std::string::npos; slash = fallback.find('/', slash + 1))
+            MakeMissingFolder(fallback.substr(0, slash));
         MakeMissingFolder(fallback);
         fallbackErr = SaveInto(fallback, base, file, pszEALongName, keepOthers, placed);
     }
