@@ -29,10 +29,8 @@ void OnInputEnded(WINDATA* pvw)
     if (pvw->fRecording)
         DoCommand(pvw, CMD_STOP);
     // A picture received unattended is kept: it is saved before the end.
-    if (!s.saveRequested && pvw->fPicyStarted && !pvw->fSaveDone && (wasAuto || s.exitAtEnd)) {
-        s.saveRequested = true;
-        post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
-    }
+    if (!s.saveRequested && pvw->fPicyStarted && !pvw->fSaveDone && (wasAuto || s.exitAtEnd))
+        SaveIfItHasContent(pvw);
     if (!s.saveRequested)
         CloseIfRunIsOver(pvw);
 }
