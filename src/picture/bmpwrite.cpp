@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -148,6 +149,8 @@ int SaveInto(const std::string& dir, const std::string& base, const std::vector<
         unlink(tmp.path.c_str());
         return err;
     }
+    // In place: the name it was to have is no longer needed.
+    fremovexattr(tmp.fd, savefile::kTargetAttribute);
     savefile::SyncDirectory(dir);
     return 0;
 }
@@ -264,7 +267,8 @@ void WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszE
     int fallbackErr = ENOENT;
     if (!fallback.empty() && fallback != dir) {
         // The fallback and the folders above it are made as needed.
-        for (std::size_t slash = fallback.find('/', 1); slash != std::string::npos; slash = fallback.find('/', slash + 1))
+        for (std::size_t slash = fallback.find('/', 1); slash != std::string::npos;
+             slash = fallback.find('/', slash + 1))
             MakeMissingFolder(fallback.substr(0, slash));
         MakeMissingFolder(fallback);
         fallbackErr = SaveInto(fallback, base, file, pszEALongName, keepOthers, placed);

@@ -28,7 +28,8 @@ bool ReadableBmp(int fd, off_t size)
         return false;
     std::size_t done = 0;
     while (done < static_cast<std::size_t>(size)) {
-        const ssize_t n = ::pread(fd, buf.get() + done, static_cast<std::size_t>(size) - done, static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, buf.get() + done, static_cast<std::size_t>(size) - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -53,8 +54,8 @@ std::string TargetName(int fd, time_t mtime)
     std::tm t{};
     localtime_r(&mtime, &t);
     char made[64];
-    std::snprintf(made, sizeof made, "FAX recovered on %04d-%02d-%02d at %02d-%02d.BMP", t.tm_year + 1900,
-                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+    std::snprintf(made, sizeof made, "FAX recovered on %04d-%02d-%02d at %02d-%02d.BMP", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min);
     return made;
 }
 

@@ -70,8 +70,7 @@ int Place(const std::string& from, const std::string& path, bool replace)
     return 0;
 }
 
-int PlaceKeepingOthers(const std::string& from, const std::string& dir, const std::string& base,
-                       std::string& placed)
+int PlaceKeepingOthers(const std::string& from, const std::string& dir, const std::string& base, std::string& placed)
 {
     placed = base;
     int err = Place(from, dir + "/" + base, false);

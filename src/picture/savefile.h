@@ -38,8 +38,7 @@ int Place(const std::string& from, const std::string& path, bool replace);
 
 // Moves from into dir as base, or when that name is taken as "stem (k).ext"
 // with the first free k = 2, 3, ...; the name used is put in `placed`.
-int PlaceKeepingOthers(const std::string& from, const std::string& dir, const std::string& base,
-                       std::string& placed);
+int PlaceKeepingOthers(const std::string& from, const std::string& dir, const std::string& base, std::string& placed);
 
 // Makes a rename in dir last through a power cut.
 void SyncDirectory(const std::string& dir);

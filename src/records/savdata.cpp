@@ -59,8 +59,8 @@ bool RepairSettings(SAVDATA& s, std::string* report)
     auto note = [&](const char* what, long long value, const std::string& allowed) {
         changed = true;
         if (report)
-            *report += (report->empty() ? "" : ", ") + std::string(what) + " " + std::to_string(value) + " (" +
-                       allowed + ")";
+            *report +=
+                (report->empty() ? "" : ", ") + std::string(what) + " " + std::to_string(value) + " (" + allowed + ")";
     };
     // A field outside its limit takes its default.
     auto check = [&](const SettingLimit& limit, std::uint16_t& field, std::uint16_t fallback) {

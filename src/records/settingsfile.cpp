@@ -55,7 +55,8 @@ SettingsPlaces ChooseSettingsPlaces(const std::string& startDir, const std::stri
     if (::access(startDir.c_str(), W_OK) == 0)
         return {start, start};
     const std::string fallback = configDir + "/korvanel.ini";
-    struct stat startSt {}, fallbackSt {};
+    struct stat startSt {
+    }, fallbackSt{};
     const bool haveStart = Readable(start, startSt);
     const bool haveFallback = Readable(fallback, fallbackSt);
     // The copy written by an earlier run here is newer than the one it started from.

@@ -76,8 +76,8 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     // A pipe may send nothing for a long time (an SDR program still starting):
     // it is opened where its samples are read, and the window comes up at once.
     struct stat st {};
-    const bool found = config.kind == audio::InputKind::File ? ::stat(path.c_str(), &st) == 0
-                                                              : ::fstat(config.stdinFd, &st) == 0;
+    const bool found =
+        config.kind == audio::InputKind::File ? ::stat(path.c_str(), &st) == 0 : ::fstat(config.stdinFd, &st) == 0;
     if (found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)))
         return true;
     const auto format = audio::inputFormat(&error);

@@ -203,8 +203,8 @@ TEST_F(WriteBmpTest, APictureCutOffByAKillIsRecovered)
     const auto image = EncodeBmpFile(*pic.w.hbm, pic.w.aptlSBase, pic.w.aptlSMax, 16, false);
     auto plant = [&](const char* name, std::size_t bytes, const char* target, time_t age) {
         const std::string path = dir.file(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                     static_cast<std::streamsize>(bytes));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(bytes));
         if (target)
             setxattr(path.c_str(), "user.korvanel.target", target, std::strlen(target), 0);
         const timeval when[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};

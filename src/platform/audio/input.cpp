@@ -41,10 +41,10 @@ AudioSource* open(InputState& s, std::unique_lock<std::mutex>& lock)
     s.opening = true;
     lock.unlock();
     std::string error;
-    std::unique_ptr<AudioSource> source = config.kind == InputKind::File
-                                              ? openWavFile(config.path, error, cancelFd)
-                                              : openStreamInput(config.stdinFd, config.rawFormat, error,
-                                                                "standard input", cancelFd);
+    std::unique_ptr<AudioSource> source =
+        config.kind == InputKind::File
+            ? openWavFile(config.path, error, cancelFd)
+            : openStreamInput(config.stdinFd, config.rawFormat, error, "standard input", cancelFd);
     lock.lock();
     s.opening = false;
     char drain[16];

@@ -196,7 +196,16 @@ std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::s
             error = cancelled ? kOpenCancelled : name + ": " + (why.empty() ? "not a readable WAV file" : why);
             return nullptr;
         }
-        if (!info.untilEof && info.dataBytes == 0) {
+        // A header that gives no length over a file that ends with it holds nothing either.
+        struct stat st {};
+        bool endsHere = false;
+        if (info.untilEof && ::fstat(c->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            const int next = std::fgetc(file); // a file never waits
+            endsHere = next == EOF;
+            if (!endsHere)
+                std::ungetc(next, file);
+        }
+        if ((!info.untilEof && info.dataBytes == 0) || (info.untilEof && endsHere)) {
             std::fclose(file);
             error = name + ": the WAV recording holds no samples";
             return nullptr;
