@@ -1,5 +1,7 @@
 #include "shell/capture.h"
 
+#include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "platform/audio/playback.h"
 #include "platform/audio/recorder.h"
 #include "platform/messaging.h"
+#include "platform/desktop.h"
 #include "reception/playlist.h"
 #include "records/globals.h"
 #include "records/messages.h"
@@ -21,6 +24,7 @@ using namespace platform::audio;
 constexpr std::uint16_t IDS_OPEN_ADAPTER = 1;   // "MCI Error: Unable to open adapter"
 constexpr std::uint16_t IDS_OPEN_AMPLIFIER = 5; // "MCI Error: Unable to open amplifier"
 constexpr std::uint16_t kErrorStyle = 0x40;     // OK button, error icon
+constexpr int kDeviceRetryMs = 5000;
 
 // The one recording of the program and what it holds open.
 struct Capture {
@@ -33,7 +37,8 @@ struct Capture {
     MParam generation = 0;
     std::mutex endMutex; // apart from mutex: the end runs while a stop may hold that one
     std::function<void()> onEnd;
-    bool opening = false; // a thread waits for the input's first bytes
+    bool opening = false;          // a thread waits for the input's first bytes
+    bool waitingForDevice = false; // automatic mode retries a missing sound card
 };
 
 Capture& capture()
@@ -62,6 +67,23 @@ void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw)
     }
     if (int code = c.monitor.enable(c.format); code != 0)
         postError(pvw, IDS_OPEN_AMPLIFIER, code);
+}
+
+// Automatic mode without its sound card (a USB card unplugged): said once,
+// shown in the title, and tried again every kDeviceRetryMs until it is there.
+void WaitForDevice(Capture& c, WINDATA* pvw, const std::string& device, int code)
+{
+    if (!c.waitingForDevice) {
+        c.waitingForDevice = true;
+        const std::string why = audioErrorText(code);
+        std::fprintf(stderr, "korvanel: the sound card %s cannot be opened (%s); trying again every %d seconds\n",
+                     device.c_str(), why.empty() ? "unknown error" : why.c_str(), kDeviceRetryMs / 1000);
+        postError(pvw, IDS_OPEN_ADAPTER, code);
+        setWindowTitle(pvw->hwndMain, windowTitle(pvw->hwndMain).left(16) + "; waiting for the sound card " +
+                                          QString::fromStdString(device));
+    }
+    const Hwnd main = pvw->hwndMain;
+    QTimer::singleShot(kDeviceRetryMs, [main] { post(main, WM_DEVICE_RETRY); });
 }
 
 void stopLocked(Capture& c)
@@ -100,10 +122,19 @@ void RecordTheWave(WINDATA* pvw)
         const AudioFormat wanted{ps->usSamprate, static_cast<std::uint16_t>(ps->usSampleBits == 16 ? 16 : 8)};
         int code = 0;
         c.card = AlsaCapture::open(input.device, wanted, code);
+        if (!c.card && pvw->fAuto) {
+            WaitForDevice(c, pvw, input.device, code);
+            return;
+        }
         if (!c.card) {
             postCommand(pvw, CMD_STOP);
             postError(pvw, IDS_OPEN_ADAPTER, code);
             return;
+        }
+        if (c.waitingForDevice) {
+            c.waitingForDevice = false;
+            std::fprintf(stderr, "korvanel: the sound card %s is there again; receiving\n", input.device.c_str());
+            setWindowTitle(pvw->hwndMain, windowTitle(pvw->hwndMain).left(16));
         }
         c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
         source = c.card.get();
@@ -149,6 +180,11 @@ void RecordTheWave(WINDATA* pvw)
     options.onEnd = [pvw, live, source] {
         if (live) { // the card failed while recording
             if (auto* card = static_cast<AlsaCapture*>(source); card->errorCode() != 0) {
+                // Unattended (automatic mode) the window waits for the card to come back.
+                if (pvw->fAuto) {
+                    post(pvw->hwndMain, WM_DEVICE_RETRY, static_cast<MParam>(card->errorCode()));
+                    return;
+                }
                 postCommand(pvw, CMD_STOP);
                 postError(pvw, IDS_OPEN_ADAPTER, card->errorCode());
             }
@@ -173,6 +209,21 @@ void StopRecording(WINDATA*)
     if (c.opening)
         cancelInputOpen();
     stopLocked(c);
+}
+
+void RetryDevice(WINDATA* pvw)
+{
+    if (!pvw->fAuto || !pvw->fRecording)
+        return; // stopped meanwhile: nothing to wait for
+    {
+        Capture& c = capture();
+        std::lock_guard lock(c.mutex);
+        if (c.recorder && c.recorder->finished()) // the card failed while recording
+            stopLocked(c);
+        else if (c.recorder)
+            return;
+    }
+    RecordTheWave(pvw);
 }
 
 void InputOpenFinished()

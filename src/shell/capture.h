@@ -18,6 +18,9 @@ void SetPlay(WINDATA* pvw);
 // Stop and an error report are posted to pvw->hwndMain).
 void RecordTheWave(WINDATA* pvw);
 
+// Automatic mode tries a missing or failed sound card again (WM_DEVICE_RETRY).
+void RetryDevice(WINDATA* pvw);
+
 // The thread opening a pipe has answered (WM_INPUT_READY): called by the
 // window before it starts the recording again.
 void InputOpenFinished();

@@ -17,6 +17,7 @@
 #include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "shell/capture.h"
 #include "shell/services.h"
 #include "shell/session.h"
 
@@ -208,6 +209,7 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case HM_INFORM: PlayHelpSound(pvw); return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
     case WM_INPUT_READY: OnInputReady(pvw); return 0;
+    case WM_DEVICE_RETRY: RetryDevice(pvw); return 0;
     case WM_AWAIT_PHASING: px->flag = kPhasingWaitWhite; return 0;
     case WM_PICTURE_START:
         Beep(1800, 125);
