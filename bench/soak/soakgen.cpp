@@ -103,7 +103,8 @@ int main(int argc, char** argv)
             if (std::fwrite(transmission.data() + inPeriod, 1, n, out) != n)
                 return 1;
         } else {
-            n = static_cast<std::size_t>(std::min<std::uint64_t>({std::uint64_t{block.size()}, period - inPeriod, total - at}));
+            n = static_cast<std::size_t>(
+                std::min<std::uint64_t>({std::uint64_t{block.size()}, period - inPeriod, total - at}));
             for (std::size_t i = 0; i < n; ++i)
                 block[i] = noise.next();
             if (std::fwrite(block.data(), 1, n, out) != n)

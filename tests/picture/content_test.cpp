@@ -11,8 +11,8 @@ TEST(PictureContent, BlankOrTooShortPicturesHaveNone)
         const char* what;
         int rows;
         int bits;
-        int grey;       // the picture's fill
-        bool dark;      // one pixel set to another grey
+        int grey;  // the picture's fill
+        bool dark; // one pixel set to another grey
         bool content;
     } cases[] = {
         {"three white rows after a cut-off transmission", 3, 1, 0, false, false},
