@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,10 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "picture/bmpformat.h"
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
+#include "picture/recover.h"
+#include "picture/savefile.h"
+#include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
 
@@ -51,84 +56,116 @@ bool endsWithNoCase(const std::string& s, const char* tail)
     return true;
 }
 
-// Writes the whole image to a new temporary file in dir; returns 0 or errno.
-int writeTemporary(const std::string& dir, const std::vector<std::uint8_t>& file, std::string& tmp)
-{
-    tmp = dir + "/.korvanel-XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return errno;
-    fchmod(fd, 0644);
-    // Reserve the length first, so a full disk is known before any byte is written.
-    int err = posix_fallocate(fd, 0, static_cast<off_t>(file.size()));
-    if (err == EINVAL || err == EOPNOTSUPP)
-        err = 0;
-    for (std::size_t done = 0; err == 0 && done < file.size();) {
-        const ssize_t n = write(fd, file.data() + done, file.size() - done);
-        if (n < 0 && errno != EINTR)
-            err = errno;
-        else if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    if (err == 0 && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && err == 0)
-        err = errno;
-    if (err != 0)
-        unlink(tmp.c_str());
-    return err;
-}
-
-// Moves tmp to path; without `replace` an existing file is never replaced.
-int place(const std::string& tmp, const std::string& path, bool replace)
-{
-    if (replace)
-        return rename(tmp.c_str(), path.c_str()) == 0 ? 0 : errno;
-    if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
-    // File systems without the no-replace rename: a hard link fails on an existing name.
-    if (link(tmp.c_str(), path.c_str()) != 0)
-        return errno;
-    unlink(tmp.c_str());
-    return 0;
-}
-
-// Temporary files of writes cut off by a crash: removed once they are an hour old,
-// so a write in progress (of this or another instance) is never touched.
-void removeStaleTemporaries(const std::string& dir)
-{
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return;
-    const time_t now = time(nullptr);
-    while (const dirent* e = readdir(d)) {
-        if (std::strncmp(e->d_name, ".korvanel-", 10) != 0 || std::strlen(e->d_name) != 16)
-            continue;
-        struct stat st {};
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            now - st.st_mtime > 3600)
-            unlinkat(dirfd(d), e->d_name, 0);
-    }
-    closedir(d);
-}
-
 bool refusedName(int err)
 {
     return err == ENAMETOOLONG || err == EINVAL || err == EILSEQ;
 }
 
-void syncDirectory(const std::string& dir)
+std::string joinPath(const std::string& dir, const std::string& name)
 {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The folder a Save falls back to when its own cannot be used.
+std::string& fallbackFolder()
+{
+    static std::string dir;
+    return dir;
+}
+
+// Why dir cannot take a file, in words a user can act on; err is what the
+// file system said.
+std::string FolderProblem(const std::string& dir, int err)
+{
+    struct stat st {};
+    const bool exists = lstat(dir.c_str(), &st) == 0;
+    if (err == ENOSPC || err == EDQUOT)
+        return "the disk is full";
+    if (exists && S_ISLNK(st.st_mode) && stat(dir.c_str(), &st) != 0) {
+        char target[512] = {};
+        const ssize_t n = readlink(dir.c_str(), target, sizeof target - 1);
+        return "it is a link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0) +
+               ", which does not exist";
     }
+    if (err == ENOTDIR || (exists && !S_ISDIR(st.st_mode)))
+        return "it is a file, not a folder";
+    if (err == ENOENT)
+        return "it does not exist and could not be made";
+    if (err == EACCES || err == EPERM)
+        return "you are not allowed to write into it";
+    if (err == EROFS)
+        return "it lies on a file system that cannot be written";
+    return std::strerror(err);
+}
+
+void postText(platform::Poster& poster, const WINDATA* pvw, std::uint16_t caption, std::string text)
+{
+    poster.post(pvw->hwndMain, WM_SHOW_ERROR, platform::makeLong(caption, StoreErrorText(std::move(text))),
+                platform::makeLong(kStoredText, kErrorBoxStyle));
+}
+
+// Makes the folder again when it is missing (not when a dangling link stands there).
+void MakeMissingFolder(const std::string& dir)
+{
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0 && errno == ENOENT)
+        mkdir(dir.c_str(), 0755);
+}
+
+// Pictures whose save was cut off by a crash get their names before this save.
+void RecoverInto(platform::Poster& poster, const WINDATA* pvw, const std::string& dir)
+{
+    const std::string text = DescribeRecovery(RecoverInterruptedSaves(dir), dir);
+    if (text.empty())
+        return;
+    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+    postText(poster, pvw, IDS_PICTURES_RECOVERED, text);
+}
+
+// Writes the image into dir as base: through a locked temporary file, never
+// replacing another received picture (keepOthers), a refused name stored
+// under a generated one. Returns 0 or the errno; `placed` is the name used.
+int SaveInto(const std::string& dir, const std::string& base, const std::vector<std::uint8_t>& file,
+             const char* longName, bool keepOthers, std::string& placed)
+{
+    savefile::Temporary tmp;
+    int err = savefile::WriteTemporary(dir, base, file, tmp);
+    if (err)
+        return err;
+    if (longName)
+        SetLongNameAttribute(tmp.path.c_str(), longName);
+    placed = base;
+    err = keepOthers ? savefile::PlaceKeepingOthers(tmp.path, dir, base, placed)
+                     : savefile::Place(tmp.path, dir + "/" + base, true);
+    if (refusedName(err)) {
+        // A name the file system refuses: a generated short name carries it as its long name.
+        SetLongNameAttribute(tmp.path.c_str(), base.c_str());
+        const std::string root = dir == "/" ? "" : dir;
+        for (unsigned number = NextGeneratedNumber(dir), tries = 0; tries < 100; ++number, ++tries) {
+            char name[32];
+            std::snprintf(name, sizeof name, "FAX%05u.BMP", number);
+            placed = name;
+            err = savefile::Place(tmp.path, root + "/" + name, false);
+            if (err != EEXIST)
+                break;
+        }
+    }
+    if (err) {
+        unlink(tmp.path.c_str());
+        return err;
+    }
+    // In place: the name it was to have is no longer needed.
+    fremovexattr(tmp.fd, savefile::kTargetAttribute);
+    savefile::SyncDirectory(dir);
+    return 0;
 }
 
 } // namespace
+
+void SetFallbackPictureFolder(const std::string& dir)
+{
+    fallbackFolder() = dir;
+}
 
 void SetPngWriter(PngWriter writer)
 {
@@ -216,43 +253,49 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
         return {};
     }
 
-    removeStaleTemporaries(dir);
-    std::string tmp;
-    int err = writeTemporary(dir, file, tmp);
-    if (err) {
-        postOpenError(poster, pvw, err);
-        return {};
-    }
-    if (pszEALongName)
-        SetLongNameAttribute(tmp.c_str(), pszEALongName);
-
     const bool keepOthers = !pszFullFile && !pvw->pbmfh && IsReceivedPictureName(base);
-    std::string placed = path;
-    err = place(tmp, placed, !keepOthers);
-    for (int k = 2; keepOthers && err == EEXIST && k < 10000; ++k) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%.*s (%d).BMP", static_cast<int>(base.size() - 4), base.c_str(), k);
-        placed = dir + "/" + name;
-        err = place(tmp, placed, false);
+    if (!pszFullFile) {
+        MakeMissingFolder(dir);
+        RecoverInto(poster, pvw, dir);
     }
-    if (refusedName(err)) {
-        // A name the file system refuses: a generated short name carries it as its long name.
-        SetLongNameAttribute(tmp.c_str(), base.c_str());
-        const std::string root = dir == "/" ? "" : dir;
-        for (unsigned number = NextGeneratedNumber(dir), tries = 0; tries < 100; ++number, ++tries) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/FAX%05u.BMP", number);
-            placed = root + name;
-            err = place(tmp, placed, false);
-            if (err != EEXIST)
-                break;
-        }
-    }
-    if (err) {
-        unlink(tmp.c_str());
-        postOpenError(poster, pvw, err);
+    std::string placed;
+    const int err = SaveInto(dir, base, file, pszEALongName, keepOthers, placed);
+    if (err == 0)
+        return joinPath(dir, placed);
+    if (pszFullFile) {
+        // The user chose this place: say which file and why.
+        const std::string why = err == ENOSPC || err == EDQUOT ? "the disk is full" : FolderProblem(dir, err);
+        postText(poster, pvw, IDS_UNABLE_TO_OPEN, path + " could not be written: " + why + ".");
         return {};
     }
-    syncDirectory(dir);
-    return placed;
+    // A received picture is never lost for its folder: it goes to the fallback.
+    const std::string problem = "The folder " + dir + " cannot be used: " + FolderProblem(dir, err) + ".";
+    const std::string fallback = fallbackFolder();
+    int fallbackErr = ENOENT;
+    if (!fallback.empty() && fallback != dir) {
+        // The fallback and the folders above it are made as needed.
+        for (std::size_t slash = fallback.find('/', 1); slash != std::string::npos;
+             slash = fallback.find('/', slash + 1))
+            MakeMissingFolder(fallback.substr(0, slash));
+        MakeMissingFolder(fallback);
+        fallbackErr = SaveInto(fallback, base, file, pszEALongName, keepOthers, placed);
+    }
+    if (fallbackErr == 0) {
+        const std::string text = problem + "\nThe picture was saved in " + fallback + " as " + placed + ".";
+        std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+        // One box for each cause; later pictures say it on standard error only.
+        static std::mutex shownMutex;
+        static std::set<std::string> shown;
+        std::lock_guard lock(shownMutex);
+        if (shown.insert(problem).second)
+            postText(poster, pvw, IDS_SAVED_ELSEWHERE, text);
+        return joinPath(fallback, placed);
+    }
+    std::string text = problem + "\nThe picture " + base + " could not be saved";
+    if (!fallback.empty() && fallback != dir)
+        text += " in " + fallback + " either: " + FolderProblem(fallback, fallbackErr);
+    text += ".";
+    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+    postText(poster, pvw, IDS_UNABLE_TO_OPEN, text);
+    return {};
 }

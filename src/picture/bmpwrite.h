@@ -8,9 +8,9 @@
 //
 // The file is written under a temporary name in the target directory, flushed
 // to disk and renamed into place only when complete: a full disk or a crash
-// never leaves a partial picture under the picture's name, and no temporary
-// file stays behind (one left by a crash is removed by a later save once it
-// is an hour old). A name the file system refuses (too long, invalid) is
+// never leaves a partial picture under the picture's name. A temporary file
+// left by a crash is recovered before a Save into its folder (picture/recover.h).
+// A name the file system refuses (too long, invalid) is
 // stored as "FAX%05d.BMP" (the largest number in the directory + 1) with the
 // refused name as its ".LONGNAME".
 //
@@ -19,9 +19,15 @@
 // that name is taken it is stored as "FAX on YYYY-MM-DD at HH-MM (k).BMP"
 // with the first k = 2, 3, ... that is free. Every other form replaces.
 //
+// A Save into the window's folder makes that folder again when it is missing.
+// When the folder cannot be used (a file, a dangling link, not writable, a
+// full disk) the picture is saved in the fallback folder and the user is
+// told once per cause which folder failed, why, and where the picture went.
+//
 // Failures are posted as WM_SHOW_ERROR to pvw->hwndMain: "Unable to open the
-// file" with "The disk is full" or "DosOpen return code " and the errno;
-// "Unable to query bitmap bits" when the area holds no pixels.
+// file" with a text naming the folder or file and the reason in words
+// (records/errorbox.h, kStoredText); "Unable to query bitmap bits" when the
+// area holds no pixels.
 #pragma once
 
 #include <functional>
@@ -30,6 +36,9 @@
 
 #include "platform/messaging.h"
 #include "records/windata.h"
+
+// Where a Save goes when the window's folder cannot be used; none: nowhere.
+void SetFallbackPictureFolder(const std::string& dir);
 
 // Writes the area base..max of bm as a PNG at path; returns 0 or an errno.
 // The application installs it; "Save as" to a name ending in ".png" uses it.

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -30,7 +31,37 @@ int hexDigit(char c)
     return -1;
 }
 
+// Writes all of body to fd; 0 or an errno.
+int writeAll(int fd, const std::string& body)
+{
+    for (std::size_t done = 0; done < body.size();) {
+        const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 } // namespace
+
+bool decodeHex(const std::string& s, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    if (s.size() % 2 != 0)
+        return false;
+    bytes.reserve(s.size() / 2);
+    for (std::size_t i = 0; i < s.size(); i += 2) {
+        const int hi = hexDigit(s[i]);
+        const int lo = hexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
 
 Profile Profile::load(const std::string& path)
 {
@@ -38,40 +69,76 @@ Profile Profile::load(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return p;
-    std::string line;
+    std::string raw;
     std::string section;
     bool inSection = false;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            inSection = true;
-            continue;
+    while (std::getline(in, raw)) {
+        Line line;
+        line.raw = raw;
+        const std::string t = trim(raw);
+        if (!t.empty() && t[0] != ';' && t[0] != '#') {
+            if (t.front() == '[' && t.back() == ']') {
+                section = t.substr(1, t.size() - 2);
+                inSection = true;
+                line.header = true;
+            } else if (const auto eq = t.find('='); inSection && eq != std::string::npos) {
+                line.key = trim(t.substr(0, eq));
+                line.value = trim(t.substr(eq + 1));
+            }
         }
-        const auto eq = line.find('=');
-        if (!inSection || eq == std::string::npos)
-            continue;
-        p.sections_[section][trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+        line.section = inSection ? section : std::string();
+        p.lines_.push_back(std::move(line));
     }
     return p;
 }
 
+const Profile::Line* Profile::find(const std::string& app, const std::string& key) const
+{
+    for (const Line& l : lines_)
+        if (!l.key.empty() && l.section == app && l.key == key)
+            return &l;
+    return nullptr;
+}
+
 std::optional<std::string> Profile::text(const std::string& app, const std::string& key) const
 {
-    auto s = sections_.find(app);
-    if (s == sections_.end())
-        return std::nullopt;
-    auto k = s->second.find(key);
-    if (k == s->second.end())
-        return std::nullopt;
-    return k->second;
+    if (const Line* l = find(app, key))
+        return l->value;
+    return std::nullopt;
 }
 
 void Profile::setText(const std::string& app, const std::string& key, const std::string& value)
 {
-    sections_[app][key] = value;
+    Line entry;
+    entry.section = app;
+    entry.key = key;
+    entry.value = value;
+    entry.raw = key + "=" + value;
+    if (const Line* l = find(app, key)) {
+        lines_[static_cast<std::size_t>(l - lines_.data())] = std::move(entry);
+        return;
+    }
+    // After the last entry of the section, or a new section at the end.
+    std::size_t at = lines_.size();
+    bool haveSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].section != app)
+            continue;
+        if (lines_[i].header || !lines_[i].key.empty() || !trim(lines_[i].raw).empty())
+            at = i + 1;
+        haveSection = true;
+    }
+    if (!haveSection) {
+        if (!lines_.empty() && !trim(lines_.back().raw).empty())
+            lines_.push_back(Line{});
+        Line header;
+        header.raw = "[" + app + "]";
+        header.section = app;
+        header.header = true;
+        lines_.push_back(std::move(header));
+        at = lines_.size();
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
 }
 
 std::optional<std::vector<std::uint8_t>> Profile::binary(const std::string& app, const std::string& key) const
@@ -105,28 +172,27 @@ void Profile::setBinary(const std::string& app, const std::string& key, const st
 
 std::string Profile::save(const std::string& path) const
 {
-    std::ostringstream out;
-    for (const auto& [section, entries] : sections_) {
-        out << '[' << section << "]\n";
-        for (const auto& [key, value] : entries)
-            out << key << '=' << value << '\n';
-        out << '\n';
-    }
-    const std::string body = out.str();
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
+    std::string body;
+    for (const Line& l : lines_)
+        body += l.raw + '\n';
+    // A name of its own in the same directory, so the rename stays on one file system.
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
         return std::strerror(errno);
-    const bool written = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) {
-        std::remove(tmp.c_str());
-        return std::strerror(written ? errno : err);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(tmp.c_str());
-        return std::strerror(e);
+    // The file keeps the mode it had; a new one is readable by others as usual.
+    struct stat st {};
+    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    int err = writeAll(fd, body);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        return std::strerror(err);
     }
     return {};
 }

@@ -36,6 +36,8 @@ void onTerminationSignal(std::function<void()> handler)
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A closed terminal or a logout ends the program as SIGTERM does.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM turned into a call on the main thread, so that the
+// SIGINT, SIGTERM and SIGHUP turned into a call on the main thread, so that the
 // program ends the orderly way.
 #pragma once
 

@@ -2,6 +2,7 @@
 // the message's parameters and the string table.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,5 +19,12 @@ struct ErrorBox {
 
 // deviceText(code) is the audio device's own text for an error code, empty
 // when it has none.
+// A text too particular for the string table (a path and a reason in words):
+// kept here until its box is shown. A WM_SHOW_ERROR carries kStoredText in
+// the low half of its second parameter and the number StoreErrorText gave in
+// the high half of its first.
+constexpr std::uint16_t kStoredText = 0xFFFF;
+std::uint16_t StoreErrorText(std::string text);
+
 ErrorBox ComposeErrorBox(platform::MParam mp1, platform::MParam mp2,
                          const std::function<std::string(unsigned)>& deviceText);

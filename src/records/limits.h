@@ -31,6 +31,24 @@ inline const SettingLimit kLinesPerMinute{"Lines per minute", 60, 120, {60, 90, 
 inline const SettingLimit kSampleRate{"Sample rate", 11025, 44100, {11025, 22050, 44100}};
 inline const SettingLimit kSampleBits{"Sample width", 8, 16, {8, 16}};
 inline const SettingLimit kGreyLevels{"Grey levels", 2, 256, {2, 16, 64, 128, 236, 256}};
-inline const SettingLimit kDotsPerLine{"Dots per line", 1, 65535, {}};
-// The bitmap is 2 * lines + 1 rows high and row numbers travel in 16-bit halves.
-inline const SettingLimit kMaxLines{"Picture length", 1, 32767, {}};
+// Picture size: the bitmap is dots × (2 × lines + 1) pixels of up to 8 bits,
+// so these two bound its memory. The widest real charts are sent at IOC 576,
+// 1810 dots per line (IOC 288: 905); at 60 lines per minute a line lasts one
+// second, in which the tones up to 2300 Hz give at most 4600 half-cycles, so
+// more dots than about that only repeat values: 4096 is twice the widest
+// chart. The longest real transmissions (satellite pictures, long charts)
+// run about 20 minutes: 2400 lines at 120 per minute; 8000 lines is over an
+// hour at 120 and over two at 60 per minute. Together at most 4096 × 16001
+// bytes, 62.5 MB, where 65535 × 65535 would have been 4.3 GB.
+inline const SettingLimit kDotsPerLine{"Dots per line", 100, 4096, {}};
+inline const SettingLimit kMaxLines{"Picture length", 10, 8000, {}};
+
+// Bytes of the picture bitmap for the given settings.
+constexpr std::uint64_t PictureBitmapBytes(unsigned dots, unsigned lines, unsigned greys)
+{
+    const std::uint64_t bits = greys > 16 ? 8 : greys > 2 ? 4 : 1;
+    return (bits * dots + 31) / 32 * 4 * (2ull * lines + 1);
+}
+// The most a picture bitmap may take under the limits above.
+constexpr std::uint64_t kMaxPictureBitmapBytes = PictureBitmapBytes(4096, 8000, 256);
+static_assert(kMaxPictureBitmapBytes <= (std::uint64_t{64} << 20));

@@ -29,6 +29,8 @@ const char* MessageName(std::uint32_t msg)
     case WM_JOB_SHUTDOWN: return "WM_JOB_SHUTDOWN";
     case WM_INPUT_ENDED: return "WM_INPUT_ENDED";
     case WM_OPEN_FILES: return "WM_OPEN_FILES";
+    case WM_INPUT_READY: return "WM_INPUT_READY";
+    case WM_DEVICE_RETRY: return "WM_DEVICE_RETRY";
     default: return nullptr;
     }
 }

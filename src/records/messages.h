@@ -30,8 +30,10 @@ enum : std::uint32_t {
     WM_SKEW_PICTURE = 4119,
     WM_SHUTDOWN_DONE = 4120,
     WM_JOB_SHUTDOWN = 4121,
-    WM_INPUT_ENDED = 4122, // a recording from a file or standard input has ended
-    WM_OPEN_FILES = 4123,  // mp1: a new std::vector<std::string> of picture paths to show; the window frees it
+    WM_INPUT_ENDED = 4122,  // a recording from a file or standard input has ended
+    WM_OPEN_FILES = 4123,   // mp1: a new std::vector<std::string> of picture paths to show; the window frees it
+    WM_INPUT_READY = 4140,  // a pipe has sent its header, or failed: the recording can start
+    WM_DEVICE_RETRY = 4141, // try the capture device again
 };
 
 // Menu and command values.

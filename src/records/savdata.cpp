@@ -37,38 +37,54 @@ std::uint16_t HalfLineFor(const SAVDATA& s)
     return static_cast<std::uint16_t>((static_cast<unsigned>(s.usSamprate) * 60u / s.usLinesmin) / 2u);
 }
 
-bool RepairSettings(SAVDATA& s)
+namespace {
+
+std::string Allowed(const SettingLimit& limit)
+{
+    std::string text;
+    if (limit.choices.size() == 0)
+        return std::to_string(limit.lo) + " to " + std::to_string(limit.hi) + " allowed";
+    for (unsigned c : limit.choices)
+        text += (text.empty() ? "" : ", ") + std::to_string(c);
+    return text + " allowed";
+}
+
+} // namespace
+
+bool RepairSettings(SAVDATA& s, std::string* report)
 {
     SAVDATA d{};
     SetDefaultSettings(d);
     bool changed = false;
-    auto fix = [&changed](auto& field, auto value) {
-        field = value;
+    auto note = [&](const char* what, long long value, const std::string& allowed) {
         changed = true;
+        if (report)
+            *report +=
+                (report->empty() ? "" : ", ") + std::string(what) + " " + std::to_string(value) + " (" + allowed + ")";
     };
-    bool timing = false;
-    if (!kSampleRate.accepts(s.usSamprate)) {
-        fix(s.usSamprate, d.usSamprate);
-        timing = true;
+    // A field outside its limit takes its default.
+    auto check = [&](const SettingLimit& limit, std::uint16_t& field, std::uint16_t fallback) {
+        if (limit.accepts(field))
+            return false;
+        note(limit.name, field, Allowed(limit));
+        field = fallback;
+        return true;
+    };
+    const bool rate = check(kSampleRate, s.usSamprate, d.usSamprate);
+    const bool lines = check(kLinesPerMinute, s.usLinesmin, d.usLinesmin);
+    check(kSampleBits, s.usSampleBits, d.usSampleBits);
+    check(kGreyLevels, s.usColour, d.usColour);
+    check(kDotsPerLine, s.usLinepels, d.usLinepels);
+    check(kMaxLines, s.usMaxlines, d.usMaxlines);
+    if (rate || lines || s.usHalfline == 0) {
+        s.usHalfline = HalfLineFor(s);
+        changed = true;
     }
-    if (!kLinesPerMinute.accepts(s.usLinesmin)) {
-        fix(s.usLinesmin, d.usLinesmin);
-        timing = true;
-    }
-    if (!kSampleBits.accepts(s.usSampleBits))
-        fix(s.usSampleBits, d.usSampleBits);
-    if (!kGreyLevels.accepts(s.usColour))
-        fix(s.usColour, d.usColour);
-    if (!kDotsPerLine.accepts(s.usLinepels))
-        fix(s.usLinepels, d.usLinepels);
-    if (!kMaxLines.accepts(s.usMaxlines))
-        fix(s.usMaxlines, d.usMaxlines);
-    if (timing || s.usHalfline == 0)
-        fix(s.usHalfline, HalfLineFor(s));
     if (s.ptlSkew.y <= 0 || s.ptlSkew.x < 0 || s.sAdjDirection < -1 || s.sAdjDirection > 1) {
         if (s.sAdjDirection != 0 || s.ptlSkew.x != 0 || s.ptlSkew.y != 0) {
+            note("Skew correction", s.ptlSkew.x, "a drawn skew line");
             s.ptlSkew = PointL{};
-            fix(s.sAdjDirection, std::int16_t{0});
+            s.sAdjDirection = 0;
         }
     }
     return changed;

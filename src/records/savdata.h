@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "the stored record is little-endian");
@@ -76,10 +77,12 @@ constexpr std::uint8_t kParmVersion = 0x6E;
 // Fills the record with the defaults; padding is left as it is.
 void SetDefaultSettings(SAVDATA& s);
 
-// Replaces fields the program cannot run with (a zero line rate, an unknown
-// sample rate, width or grey count, a line count whose bitmap height would
-// overflow) by their defaults. Returns true when something was replaced.
-bool RepairSettings(SAVDATA& s);
+// Replaces fields the program cannot run with (outside the limits of
+// records/limits.h: a zero line rate, an unknown sample rate, width or grey
+// count, a picture too large for memory) by their defaults. Returns true when
+// something was replaced; `report` (if given) then lists what, in the user's
+// words: "Dots per line 65535 (100 to 4096 allowed)".
+bool RepairSettings(SAVDATA& s, std::string* report = nullptr);
 
 // Reads the record from raw profile bytes: true when the bytes are a valid
 // record (at least 88 of them and the version byte), else the defaults are set.

@@ -37,6 +37,11 @@ enum : std::uint16_t {
     IDS_BAD_HUFFMAN_CODE = 40,
     IDS_TOO_LARGE = 41,
     IDS_BAD_PLANES = 42,
+    // Captions of what an unattended receiver tells its user.
+    IDS_SAVED_ELSEWHERE = 60,
+    IDS_PICTURES_RECOVERED = 61,
+    IDS_SETTINGS_NOT_READ = 62,
+    IDS_INPUT_UNUSABLE = 63,
 };
 
 // The text of an id, or nullptr when there is none.

@@ -1,5 +1,9 @@
 #include "shell/capture.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -9,7 +13,9 @@
 #include "platform/audio/playback.h"
 #include "platform/audio/recorder.h"
 #include "platform/console.h"
+#include "platform/desktop.h"
 #include "platform/messaging.h"
+#include "platform/timer.h"
 #include "reception/playlist.h"
 #include "records/errorbox.h"
 #include "records/globals.h"
@@ -21,6 +27,8 @@ namespace {
 
 using namespace platform;
 using namespace platform::audio;
+
+constexpr int kDeviceRetryMs = 5000;
 
 // The one recording of the program and what it holds open.
 struct Capture {
@@ -35,7 +43,9 @@ struct Capture {
     std::mutex endMutex; // apart from mutex: the end runs while a stop may hold that one
     std::function<void()> onEnd;
     std::mutex threadMutex;
-    std::thread tidRecord; // opens the input and starts the recorder, then ends
+    std::thread tidRecord;         // opens the input and starts the recorder, then ends
+    bool opening = false;          // a thread waits for a pipe's first bytes
+    bool waitingForDevice = false; // automatic mode retries a missing sound card
 
     ~Capture()
     {
@@ -84,6 +94,15 @@ void joinRecordingThread(Capture& c)
         t.join();
 }
 
+// A pipe, socket or terminal may send nothing for a long time; a file never waits.
+bool MayWaitForBytes(const InputConfig& input)
+{
+    struct stat st {};
+    const bool found =
+        input.kind == InputKind::File ? ::stat(input.path.c_str(), &st) == 0 : ::fstat(input.stdinFd, &st) == 0;
+    return found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 void stopLocked(Capture& c)
 {
     SetPlaylistLoop(*px, kBranchEnd);
@@ -121,14 +140,37 @@ void RecordTheWave(WINDATA* pvw)
         const AudioFormat wanted{ps->usSamprate, static_cast<std::uint16_t>(ps->usSampleBits == 16 ? 16 : 8)};
         int code = 0;
         c.card = AlsaCapture::open(input.device, wanted, code);
+        if (!c.card && pvw->fAuto) {
+            // Unattended: the window waits for the card to come back.
+            post(pvw->hwndMain, WM_DEVICE_RETRY, static_cast<MParam>(code != 0 ? code : EIO));
+            return;
+        }
         if (!c.card) {
             postCommand(pvw, CMD_STOP);
             postError(pvw, IDS_MCI_ADAPTER, code);
             return;
         }
+        if (c.waitingForDevice) {
+            c.waitingForDevice = false;
+            post(pvw->hwndMain, WM_DEVICE_RETRY, 0, kDeviceBack);
+        }
         c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
         source = c.card.get();
     } else {
+        if (!inputOpened() && MayWaitForBytes(input)) {
+            // The pipe has sent nothing yet: it is opened on a thread of its
+            // own, which tells the window (WM_INPUT_READY) when it can be used.
+            if (!c.opening) {
+                c.opening = true;
+                const Hwnd main = pvw->hwndMain;
+                std::thread([main] {
+                    std::string ignored;
+                    inputSource(ignored);
+                    post(main, WM_INPUT_READY);
+                }).detach();
+            }
+            return;
+        }
         std::string error;
         source = inputSource(error);
         if (!source) {
@@ -156,6 +198,10 @@ void RecordTheWave(WINDATA* pvw)
     options.onEnd = [pvw, live, source] {
         if (live) { // the card failed while recording
             if (auto* card = static_cast<AlsaCapture*>(source); card->errorCode() != 0) {
+                if (pvw->fAuto) { // unattended: the window waits for the card to come back
+                    post(pvw->hwndMain, WM_DEVICE_RETRY, static_cast<MParam>(card->errorCode()));
+                    return;
+                }
                 postCommand(pvw, CMD_STOP);
                 postError(pvw, IDS_MCI_ADAPTER, card->errorCode());
             }
@@ -193,7 +239,65 @@ void StopRecording()
     Capture& c = capture();
     joinRecordingThread(c);
     std::lock_guard lock(c.mutex);
+    if (c.opening)
+        cancelInputOpen();
     stopLocked(c);
+}
+
+void RetryDevice(WINDATA* pvw, std::uint32_t mp1, std::uint32_t mp2)
+{
+    Capture& c = capture();
+    const std::string device = inputConfig().device;
+    const QString title = windowTitle(pvw->hwndMain).left(16);
+    if (mp2 == kDeviceBack) {
+        std::fprintf(stderr, "korvanel: the sound card %s is there again; receiving\n", device.c_str());
+        setWindowTitle(pvw->hwndMain, title);
+        return;
+    }
+    if (mp1 != 0) {
+        // Said once, shown in the title, tried again every kDeviceRetryMs.
+        bool first = false;
+        {
+            std::lock_guard lock(c.mutex);
+            first = !c.waitingForDevice;
+            c.waitingForDevice = true;
+        }
+        if (first) {
+            const int code = static_cast<int>(mp1);
+            const std::string why = audioErrorText(code);
+            std::fprintf(stderr, "korvanel: the sound card %s cannot be opened (%s); trying again every %d seconds\n",
+                         device.c_str(), why.empty() ? "unknown error" : why.c_str(), kDeviceRetryMs / 1000);
+            postError(pvw, IDS_MCI_ADAPTER, code);
+            setWindowTitle(pvw->hwndMain, title + "; waiting for the sound card " + QString::fromStdString(device));
+        }
+        startTimer(pvw->hwndMain, WM_DEVICE_RETRY, kDeviceRetryMs);
+        return;
+    }
+    stopTimer(pvw->hwndMain, WM_DEVICE_RETRY);
+    if (!pvw->fAuto || !pvw->fRecording) {
+        // Stopped meanwhile: nothing to wait for.
+        std::lock_guard lock(c.mutex);
+        if (c.waitingForDevice) {
+            c.waitingForDevice = false;
+            setWindowTitle(pvw->hwndMain, title);
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.recorder && c.recorder->finished()) // the card failed while recording
+            stopLocked(c);
+        else if (c.recorder)
+            return;
+    }
+    StartRecordingThread(pvw);
+}
+
+void InputOpenFinished()
+{
+    Capture& c = capture();
+    std::lock_guard lock(c.mutex);
+    c.opening = false;
 }
 
 void SetMonitor(bool fMonitor, WINDATA* pvw)

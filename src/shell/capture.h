@@ -29,6 +29,18 @@ void StartRecordingThread(WINDATA* pvw);
 // usWaveDeviceId becomes 0. Never waits for the sound-processing thread.
 void StopRecording();
 
+// WM_DEVICE_RETRY, on the window's thread. Automatic mode does not give up on
+// a missing or failed sound card: mp1 is the card's error code when it could
+// not be opened or failed while recording (said once; the title shows the
+// wait and it is tried again every few seconds), 0 when the retry timer
+// fires, and mp2 kDeviceBack when the card records again.
+constexpr std::uint32_t kDeviceBack = 1;
+void RetryDevice(WINDATA* pvw, std::uint32_t mp1, std::uint32_t mp2);
+
+// The thread opening a pipe has answered (WM_INPUT_READY): called by the
+// window before it starts the recording again.
+void InputOpenFinished();
+
 // Switches hearing the input on or off; applied at once while recording.
 void SetMonitor(bool fMonitor, WINDATA* pvw);
 

@@ -1,8 +1,10 @@
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <cstdio>
 #include <ctime>
 
 #include "dialogs/printing.h"
+#include "picture/content.h"
 #include "picture/picturename.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
@@ -112,8 +114,13 @@ void ToggleAuto(WINDATA* pvw)
     }
 }
 
-void EndOfPicture(WINDATA* pvw)
+// The end of a picture: by the demodulator (stop tone, last row) or by Stop.
+// A Stop after the picture has already ended (an automatic picture being
+// saved, then the end of the input) ends the recording only: taking the
+// picture's last row off again would add a blank row to it.
+void EndOfPicture(WINDATA* pvw, bool byStop)
 {
+    const bool unfolding = pvw->fPicyUnfolding != 0;
     if (!pvw->fAuto) {
         Disable(pvw, {CMD_STOP});
         if (pvw->fPicyStarted) {
@@ -128,7 +135,7 @@ void EndOfPicture(WINDATA* pvw)
         SetPlaylistLoop(*px, kBranchEnd);
         StopRecording();
     }
-    if (pvw->fPicyStarted) {
+    if (pvw->fPicyStarted && (unfolding || !byStop)) {
         pvw->fFit_Win = 1;
         if (pvw->fFit_Control && pvw->fSkewLine)
             DoCommand(pvw, CMD_SKEW);
@@ -142,10 +149,8 @@ void EndOfPicture(WINDATA* pvw)
         pvw->aptlSClient = pvw->aptlSBase;
         AdjScrollBar(pvw);
         InvalidateClient(pvw);
-        if (pvw->fAuto) {
-            CurrentSession().saveRequested = true;
-            post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
-        }
+        if (pvw->fAuto)
+            SaveIfItHasContent(pvw);
     }
 }
 
@@ -194,6 +199,26 @@ void SetPointerKind(WINDATA* pvw, PointerKind k)
     setPointer(pvw->hwndMain, p);
 }
 
+void SaveIfItHasContent(WINDATA* pvw)
+{
+    bool content = false;
+    {
+        std::lock_guard lock(ReceptionExclusion());
+        content = pvw->hbm && PictureHasContent(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax);
+    }
+    if (content) {
+        CurrentSession().saveRequested = true;
+        post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
+        return;
+    }
+    std::fprintf(stderr, "korvanel: %s has no content (%d rows, %s) and is not saved\n", pvw->szLongFName,
+                 pvw->aptlSMax.y - pvw->aptlSBase.y + 1, pvw->hbm ? "all one grey or too few" : "no memory");
+    // As after a save: the next picture may begin.
+    pvw->fSaveDone = 1;
+    if (pvw->fAuto)
+        post(pvw->hwndMain, WM_NEXT_PICTURE);
+}
+
 void SetBusy(WINDATA* pvw)
 {
     SetPointerKind(pvw, PointerKind::Wait);
@@ -234,9 +259,9 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
             pvw->fAuto = 0;
             Check(pvw, CMD_AUTO, false);
         }
-        EndOfPicture(pvw);
+        EndOfPicture(pvw, true);
         break;
-    case CMD_PICTURE_END: EndOfPicture(pvw); break;
+    case CMD_PICTURE_END: EndOfPicture(pvw, false); break;
     case CMD_SAVE: PostJob(pvw, WM_JOB_SAVE); break;
     case CMD_SAVE_DONE:
         SetReady(pvw);

@@ -244,6 +244,8 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case HM_QUERY_KEYS_HELP: return kKeysHelpPanel;
     case HM_INFORM: PlayHelpSound(pvw); return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
+    case WM_INPUT_READY: OnInputReady(pvw); return 0;
+    case WM_DEVICE_RETRY: RetryDevice(pvw, static_cast<std::uint32_t>(mp1), static_cast<std::uint32_t>(mp2)); return 0;
     case WM_AWAIT_PHASING: px->flag = kPhasingWaitWhite; return 0;
     case WM_PICTURE_START:
         Beep(1800, 125);

@@ -20,6 +20,9 @@ WINDATA* WindowData(Hwnd hwnd);
 MResult DoCommand(WINDATA* pvw, std::uint32_t cmd);
 void NewPicture(WINDATA* pvw);
 void SetBusy(WINDATA* pvw);
+// The automatic Save of a picture just ended, unless it has no content
+// (picture/content.h): that one is not saved, and the next picture may begin.
+void SaveIfItHasContent(WINDATA* pvw);
 void SetReady(WINDATA* pvw);
 // The window's current pointer (pointerCurrent) becomes k and is shown.
 void SetPointerKind(WINDATA* pvw, PointerKind k);

@@ -1,6 +1,10 @@
+#include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "platform/messaging.h"
+#include "records/errorbox.h"
+#include "records/strings.h"
 #include "platform/window.h"
 #include "reception/frontend.h"
 #include "reception/timing.h"
@@ -10,6 +14,21 @@
 #include "records/messages.h"
 
 using namespace platform;
+
+namespace {
+
+void ReportNoMemory(const WINDATA* pvw, int height)
+{
+    const double mb = static_cast<double>(Bitmap::rowBytesFor(pvw->usLinepels, pvw->cBitCount)) * height / 1e6;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "A picture of %u dots by %u lines at %u greys needs %.0f MB, which the system could not give. "
+                  "The program goes on without it; fewer dots per line or a shorter picture length need less.",
+                  pvw->usLinepels, pvw->usMaxlines, pvw->usColour, mb);
+    post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(IDS_TOO_LARGE, StoreErrorText(text)), makeLong(kStoredText, 0x40));
+}
+
+} // namespace
 
 // New: an empty white picture of the settings' size, and for the main window a
 // fresh reception record.
@@ -67,12 +86,20 @@ void NewPicture(WINDATA* pvw)
         pvw->pbmfh = nullptr;
     }
     delete pvw->pbmi;
+    pvw->pbmi = nullptr;
     const int height = 2 * pvw->usMaxlines + 1;
-    pvw->pbmi =
-        new BmpInfo(MakeGreyInfo(pvw->usLinepels, static_cast<std::uint32_t>(height), pvw->cBitCount, pvw->usColour));
-    pvw->hbm = new Bitmap(pvw->usLinepels, height, pvw->cBitCount);
+    try {
+        pvw->pbmi = new BmpInfo(
+            MakeGreyInfo(pvw->usLinepels, static_cast<std::uint32_t>(height), pvw->cBitCount, pvw->usColour));
+        pvw->hbm = new Bitmap(pvw->usLinepels, height, pvw->cBitCount);
+        pvw->hbm->fill(0); // white
+    } catch (const std::bad_alloc&) {
+        // The program goes on without this picture: nothing is drawn or saved.
+        delete pvw->hbm;
+        pvw->hbm = nullptr;
+        ReportNoMemory(pvw, height);
+    }
     initfaxvars(pvw);
-    pvw->hbm->fill(0); // white
     if (isMain)
         ResetReceptionSecondHalf(pvw);
     if (lock.owns_lock())

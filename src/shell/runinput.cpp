@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@ namespace {
 std::time_t recordingStart = 0;
 std::uint32_t recordingRate = 1;
 std::uint64_t recordingSamples = 0; // the length of a file; 0: not known
+RunInput* runInput = nullptr;       // the run's record, kept by the entry routine
 
 // A recording decoded later gets the names it would have had live: its
 // start (modification time less duration) plus the position reached.
@@ -69,10 +71,8 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     config.kind = path == "-" ? audio::InputKind::Stdin : audio::InputKind::File;
     config.path = path;
     audio::setInput(config);
-    // Raw samples need no header: the input is first read where the samples are.
-    const auto format = config.raw ? std::optional(config.rawFormat) : audio::inputFormat(&error);
-    if (!format)
-        return false;
+    runInput = &input;
+    CurrentSession().fileInput = true;
     if (config.raw && config.kind == audio::InputKind::File) {
         const QFileInfo file(QString::fromStdString(path));
         if (!file.exists() || file.isDir() || !file.isReadable()) {
@@ -82,30 +82,42 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
             return false;
         }
     }
-    if (format->sampleRate > 0xFFFFu || format->sampleRate < 4000) {
-        error = path + ": the sample rate " + std::to_string(format->sampleRate) + " cannot be received";
+    // A pipe may send nothing for a long time (an SDR program still starting):
+    // it is opened where its samples are read, and the window comes up at once.
+    struct stat st {};
+    const bool found =
+        config.kind == audio::InputKind::File ? ::stat(path.c_str(), &st) == 0 : ::fstat(config.stdinFd, &st) == 0;
+    if (found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)))
+        return true;
+    const auto format = audio::inputFormat(&error);
+    if (!format)
         return false;
-    }
-    recordingRate = format->sampleRate;
-    input.overridden = true;
-    input.userRate = ps->usSamprate;
-    input.userBits = ps->usSampleBits;
-    ps->usSamprate = static_cast<std::uint16_t>(format->sampleRate);
-    ps->usSampleBits = format->bitsPerSample;
-    input.runRate = ps->usSamprate;
-    input.runBits = ps->usSampleBits;
-    ps->usHalfline = HalfLineFor(*ps);
-    CurrentSession().fileInput = true;
+    ApplyInputFormat(*format);
     if (config.kind == audio::InputKind::File) {
-        struct stat st {};
-        const std::uint64_t bytes = static_cast<std::uint64_t>(QFileInfo(QString::fromStdString(path)).size());
+        const std::uint64_t bytes = static_cast<std::uint64_t>(st.st_size);
         const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
         recordingSamples = bytes / (format->bitsPerSample / 8u);
-        recordingStart =
-            (::stat(path.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr)) - static_cast<std::time_t>(seconds);
+        recordingStart = st.st_mtime - static_cast<std::time_t>(seconds);
         SetPictureClock(&RecordingClock);
     }
     return true;
+}
+
+void ApplyInputFormat(const platform::audio::AudioFormat& format)
+{
+    if (runInput && !runInput->overridden) {
+        runInput->overridden = true;
+        runInput->userRate = ps->usSamprate;
+        runInput->userBits = ps->usSampleBits;
+    }
+    ps->usSamprate = static_cast<std::uint16_t>(format.sampleRate);
+    ps->usSampleBits = format.bitsPerSample;
+    if (runInput) {
+        runInput->runRate = ps->usSamprate;
+        runInput->runBits = ps->usSampleBits;
+    }
+    recordingRate = std::max<std::uint32_t>(1, format.sampleRate);
+    ps->usHalfline = HalfLineFor(*ps);
 }
 
 void RestoreUserFormat(const RunInput& input)

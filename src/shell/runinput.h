@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/audioformat.h"
 #include "platform/types.h"
 #include "shell/options.h"
 
@@ -17,8 +18,14 @@ struct RunInput {
 
 // Sets the audio input from the options and, for a file or standard input,
 // the run's sample format and the clock that names pictures. False with
-// error set when the input cannot be used.
+// error set when the input cannot be used. A pipe (standard input or a named
+// one) is not read here: its format is taken when its header arrives, on the
+// recording's own thread (RecordTheWave). `input` must live for the run.
 bool ConfigureInput(const Options& options, RunInput& input, std::string& error);
+// Takes a file's or standard input's own rate and width for the run; the
+// user's own are kept to be put back. Called at start for a regular file,
+// and on the window's thread once a pipe has sent its header.
+void ApplyInputFormat(const platform::audio::AudioFormat& format);
 // Puts the user's own format back before the settings are written, except
 // where the user chose another in Set Parameters during the run.
 void RestoreUserFormat(const RunInput& input);

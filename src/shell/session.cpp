@@ -2,7 +2,14 @@
 
 #include <atomic>
 
+#include "platform/audio/input.h"
 #include "platform/messaging.h"
+#include "reception/timing.h"
+#include "records/errorbox.h"
+#include "records/strings.h"
+#include "shell/capture.h"
+#include "shell/runinput.h"
+#include "shell/services.h"
 #include "records/globals.h"
 #include "shell/mainwindow.h"
 #include "records/messages.h"
@@ -38,12 +45,39 @@ void OnInputEnded(WINDATA* pvw)
     if (pvw->fRecording)
         DoCommand(pvw, CMD_STOP);
     // A picture received unattended is kept: it is saved before the end.
-    if (!s.saveRequested && pvw->fPicyStarted && !pvw->fSaveDone && (wasAuto || s.exitAtEnd)) {
-        s.saveRequested = true;
-        post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
-    }
+    if (!s.saveRequested && pvw->fPicyStarted && !pvw->fSaveDone && (wasAuto || s.exitAtEnd))
+        SaveIfItHasContent(pvw);
     if (!s.saveRequested)
         CloseIfRunIsOver(pvw);
+}
+
+void OnInputReady(WINDATA* pvw)
+{
+    namespace audio = platform::audio;
+    InputOpenFinished();
+    if (!audio::inputOpened())
+        return; // cancelled: the recording was stopped meanwhile
+    std::string error;
+    const audio::AudioSource* source = audio::inputSource(error);
+    if (!source) {
+        // Nothing will come from this input: the run ends as at its end.
+        CurrentSession().exitCode = 2;
+        post(pvw->hwndMain, WM_SHOW_ERROR, makeLong(IDS_INPUT_UNUSABLE, StoreErrorText(error)),
+             makeLong(kStoredText, 0x40));
+        OnInputEnded(pvw);
+        return;
+    }
+    {
+        // The recording has not started: no buffer sees the timing change.
+        std::lock_guard lock(ReceptionExclusion());
+        ApplyInputFormat(source->format());
+        const DemodState state = px->flag;
+        ResetReceptionFirstHalf(pvw);
+        px->flag = state;
+        CalcSkewVars(pvw);
+    }
+    if (pvw->fRecording)
+        StartRecordingThread(pvw);
 }
 
 void CloseIfRunIsOver(WINDATA* pvw)

@@ -14,6 +14,7 @@ struct Session {
     bool autoAtStart = false;   // switch on Auto sync & save after the first New
     bool unattended = false;    // nobody answers a dialog: no display, --demo, or a file run to its end
     std::string pictureDir;     // where received pictures go (--output-dir); empty: KORVEX
+    int exitCode = 0;           // 2 when the input could not be used
 };
 
 Session& CurrentSession();
@@ -27,5 +28,9 @@ bool RunFailed();
 // recording stops as Stop would; with exit-at-end the window then closes
 // once the picture is saved.
 void OnInputEnded(WINDATA* pvw);
+// A pipe has sent its header, or failed to (WM_INPUT_READY): the run takes
+// its format and the recording starts; an unusable input is reported and
+// ends the run as its end would (exit code 2).
+void OnInputReady(WINDATA* pvw);
 // After a save, or when nothing is left to save: close if the run is over.
 void CloseIfRunIsOver(WINDATA* pvw);

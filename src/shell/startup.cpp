@@ -16,11 +16,16 @@
 
 #include "platform/console.h"
 #include "platform/desktop.h"
+#include "picture/bmpwrite.h"
+#include "picture/recover.h"
 #include "platform/profile.h"
 #include "platform/qtmessages.h"
 #include "platform/signals.h"
 #include "platform/window.h"
+#include "records/errorbox.h"
 #include "records/globals.h"
+#include "records/messages.h"
+#include "records/strings.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/options.h"
@@ -29,51 +34,63 @@
 #include "shell/runinput.h"
 #include "shell/runplaces.h"
 #include "shell/session.h"
+#include "records/settingsfile.h"
 
 using namespace platform;
 
 namespace {
 
 // Where the profile and KORVEX go: the start directory, or where it cannot be
-// written, the user's configuration and pictures directories.
+// written, the user's configuration and pictures directories. A Save whose
+// folder cannot be used goes to the pictures directory's KORVEX.
 struct Places {
-    std::string profile;
+    SettingsPlaces settings;
     std::string pictures;
+    std::string fallbackPictures;
 };
 
 Places ChoosePlaces()
 {
     const QString cwd = QDir::currentPath();
-    if (::access(cwd.toLocal8Bit().constData(), W_OK) == 0)
-        return {(cwd + "/korvanel.ini").toStdString(), cwd.toStdString()};
-    QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty())
         pictures = QDir::homePath();
+    Places places;
+    places.settings = ChooseSettingsPlaces(cwd.toStdString(), config.toStdString());
+    places.fallbackPictures = (pictures + "/KORVEX").toStdString();
+    if (::access(cwd.toLocal8Bit().constData(), W_OK) == 0) {
+        places.pictures = cwd.toStdString();
+        return places;
+    }
     QDir().mkpath(config);
     QDir().mkpath(pictures);
-    return {(config + "/korvanel.ini").toStdString(), pictures.toStdString()};
+    places.pictures = pictures.toStdString();
+    return places;
 }
 
-void LoadSettingsFrom(const std::string& path)
+// Tells the user: on standard error, and in a box once the window exists
+// when there is a display (the box also writes to standard error).
+void Tell(bool haveDisplay, std::uint16_t caption, const std::string& text)
 {
-    const Profile profile = Profile::load(path);
-    LoadReceiverSettings(profile);
-    const auto entry = profile.binary("KORVANEL", "PARMS");
-    fInit = !(entry && LoadSettings(*ps, entry->data(), entry->size()));
-    if (fInit)
-        SetDefaultSettings(*ps);
+    if (text.empty())
+        return;
+    if (!haveDisplay) {
+        console::message(LoadString(caption) + ": " + text);
+        return;
+    }
+    QTimer::singleShot(0, [caption, text] {
+        if (hwndsave)
+            post(hwndsave, WM_SHOW_ERROR, makeLong(caption, StoreErrorText(text)), makeLong(kStoredText, 0x40));
+    });
 }
 
-bool WriteSettingsTo(const std::string& path, bool haveDisplay)
+bool WriteSettingsTo(const SettingsPlaces& places, bool haveDisplay)
 {
-    Profile profile = Profile::load(path);
-    profile.setBinary("KORVANEL", "PARMS", reinterpret_cast<const std::uint8_t*>(ps), sizeof(SAVDATA));
-    StoreReceiverSettings(profile);
-    const std::string error = profile.save(path);
+    const std::string error = WriteSettingsFile(places, *ps, &StoreReceiverSettings);
     if (error.empty())
         return true;
-    const std::string text = "The settings could not be written to " + path + ": " + error;
+    const std::string text = "The settings could not be written to " + places.write + ": " + error;
     if (haveDisplay)
         showErrorBox(0, "Settings not saved", text);
     else
@@ -157,6 +174,12 @@ int KorvanelMain(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvanel");
+    // From here on SIGINT, SIGTERM and SIGHUP end the program in order, also
+    // while the input has not sent anything yet.
+    onTerminationSignal([] {
+        if (hwndsave)
+            post(hwndsave, WM_CLOSE);
+    });
     const bool haveDisplay = QGuiApplication::platformName() != "offscreen";
     const QScreen* screen = QGuiApplication::primaryScreen();
     lColours = screen && screen->depth() < 31 ? (1L << screen->depth()) : (1L << 24);
@@ -166,11 +189,17 @@ int KorvanelMain(int argc, char** argv)
     ps = settings.get();
     Places places = ChoosePlaces();
     std::snprintf(gProgPath, sizeof gProgPath, "%s", places.pictures.c_str());
-    if (!ApplyRunPlaces(options, places.profile, error)) {
+    std::string configFile;
+    if (!ApplyRunPlaces(options, configFile, error)) {
         console::message(error);
         return 2;
     }
-    LoadSettingsFrom(places.profile);
+    if (!configFile.empty())
+        places.settings.read = places.settings.write = configFile;
+    SetFallbackPictureFolder(places.fallbackPictures);
+    const SettingsLoad load = LoadSettingsFile(places.settings.read, *ps);
+    fInit = load.defaults;
+    LoadReceiverSettings(Profile::load(places.settings.read));
     OverrideFrontEnd(options.frontEnd);
 
     RunInput input;
@@ -188,10 +217,10 @@ int KorvanelMain(int argc, char** argv)
     PlaceMainWindow(frame);
     frame->show();
     frame->activateWindow();
-    onTerminationSignal([] {
-        if (hwndsave)
-            post(hwndsave, WM_CLOSE);
-    });
+    Tell(haveDisplay, IDS_SETTINGS_NOT_READ, load.problem);
+    const std::string korvex =
+        CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
+    Tell(haveDisplay, IDS_PICTURES_RECOVERED, DescribeRecovery(RecoverInterruptedSaves(korvex), korvex));
     StartInputRun(options, frame->hwnd());
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))
         CloseWhenShown();
@@ -203,8 +232,10 @@ int KorvanelMain(int argc, char** argv)
     hwndsave = 0;
     delete frame;
     RestoreUserFormat(input);
-    const bool settingsWritten = WriteSettingsTo(places.profile, haveDisplay);
+    const bool settingsWritten = WriteSettingsTo(places.settings, haveDisplay);
     ps = nullptr;
     px = nullptr;
+    if (const int refused = CurrentSession().exitCode; refused != 0)
+        return refused;
     return settingsWritten && !RunFailed() ? 0 : 1;
 }

@@ -18,10 +18,10 @@ TEST(ParamCheck, FieldMessagesNameFieldAndRange)
         {"0", kLinesPerMinute, "Lines per minute: 0 cannot be used. Enter one of 60, 90 or 120."},
         {"", kLinesPerMinute, "Lines per minute is empty. Enter one of 60, 90 or 120."},
         {"12a", kLinesPerMinute, "Lines per minute: \"12a\" is not a whole number. Enter one of 60, 90 or 120."},
-        {"-5", kDotsPerLine, "Lines per minute: \"-5\" is not a whole number. Enter a whole number from 1 to 65535."},
-        {"65536", kDotsPerLine, "Lines per minute: 65536 cannot be used. Enter a whole number from 1 to 65535."},
+        {"-5", kDotsPerLine, "Lines per minute: \"-5\" is not a whole number. Enter a whole number from 100 to 4096."},
+        {"65536", kDotsPerLine, "Lines per minute: 65536 cannot be used. Enter a whole number from 100 to 4096."},
         {"99999999999", kDotsPerLine,
-         "Lines per minute: \"99999999999\" is not a whole number. Enter a whole number from 1 to 65535."},
+         "Lines per minute: \"99999999999\" is not a whole number. Enter a whole number from 100 to 4096."},
     };
     for (const Case& c : cases) {
         unsigned value = 7;

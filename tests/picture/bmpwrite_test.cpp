@@ -4,15 +4,21 @@
 
 #include <sys/mount.h>
 #include <sys/time.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include <fstream>
+#include <functional>
 
 #include "picture/bmpread.h"
 #include "picture/bmpwrite.h"
 #include "picture/longname.h"
+#include "picture/recover.h"
+#include "records/errorbox.h"
 #include "picture/picturestrings.h"
 #include "picture_fixtures.h"
 #include "records/globals.h"
@@ -110,7 +116,7 @@ TEST_F(WriteBmpTest, AReceivedPictureNeverReplacesOneOfTheSameMinute)
 
 TEST_F(WriteBmpTest, FailuresPostTheirMessageAndLeaveNoFile)
 {
-    PictureWindow pic(40, 6, 16, dir.file("missing"));
+    PictureWindow pic(40, 6, 16, dir.file("missing/KORVEX")); // a folder that cannot be made again
     WriteBmp("a.BMP", nullptr, nullptr, &pic.w, poster);
     pic.w.aptlSBase = PointL{50, 1}; // an area outside the bitmap
     WriteBmp(nullptr, dir.file("b.BMP").c_str(), nullptr, &pic.w, poster);
@@ -118,24 +124,125 @@ TEST_F(WriteBmpTest, FailuresPostTheirMessageAndLeaveNoFile)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].hwnd, 77u);
     EXPECT_EQ(seen[0].msg, WM_SHOW_ERROR);
-    EXPECT_EQ(seen[0].mp1, platform::makeLong(IDS_UNABLE_TO_OPEN, ENOENT));
-    EXPECT_EQ(seen[0].mp2, platform::makeLong(IDS_DOSOPEN_RC, 0x40));
+    const ErrorBox box = ComposeErrorBox(seen[0].mp1, seen[0].mp2, {});
+    EXPECT_EQ(box.caption, "Unable to open the file");
+    EXPECT_EQ(box.text, "The folder " + dir.file("missing/KORVEX") +
+                            " cannot be used: it does not exist and could not be made.\nThe picture a.BMP could not "
+                            "be saved.");
     EXPECT_EQ(seen[1].mp1, platform::makeLong(IDS_UNABLE_TO_QUERY_BITS, EINVAL));
     EXPECT_EQ(seen[1].mp2, platform::makeLong(IDS_LAST_ERROR_RC, 0x40));
     EXPECT_TRUE(dir.names().empty());
 }
 
-TEST_F(WriteBmpTest, TemporariesOfACrashAreRemovedOnceOld)
+// A received picture whose folder cannot be used goes to the fallback folder;
+// the box says which folder failed, why, and where the picture went, once
+// for each cause.
+TEST_F(WriteBmpTest, APictureWhoseFolderCannotBeUsedIsSavedInTheFallback)
 {
-    touch(dir.file(".korvanel-AAAAAA"));
-    touch(dir.file(".korvanel-BBBBBB"));
-    const timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
-    ASSERT_EQ(utimes(dir.file(".korvanel-AAAAAA").c_str(), old), 0);
-    PictureWindow pic(40, 6, 2, dir.path());
+    const std::string korvex = dir.file("KORVEX"), fallback = dir.file("Pictures/KORVEX");
+    const struct {
+        const char* what;
+        std::function<bool()> spoil; // false: not possible here
+        const char* why;
+    } cases[] = {
+        {"a file", [&] { return static_cast<bool>(std::ofstream(korvex) << "x"); }, "it is a file, not a folder"},
+        {"a dangling link", [&] { return symlink(dir.file("gone").c_str(), korvex.c_str()) == 0; },
+         "which does not exist"},
+        {"read-only",
+         [&] {
+             std::filesystem::create_directory(korvex);
+             if (mount(korvex.c_str(), korvex.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 return false;
+             return mount(nullptr, korvex.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+         },
+         "a file system that cannot be written"},
+    };
+    SetFallbackPictureFolder(fallback);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.file("Pictures"));
+        if (!c.spoil()) {
+            umount(korvex.c_str());
+            std::filesystem::remove_all(korvex);
+            ADD_FAILURE() << c.what << ": could not be set up";
+            continue;
+        }
+        PictureWindow pic(40, 6, 2, korvex);
+        const std::size_t before = poster.seen().size();
+        for (const char* name : {"FAX on 2026-12-16 at 14-05.BMP", "FAX on 2026-12-16 at 14-25.BMP"})
+            WriteBmp(name, nullptr, nullptr, &pic.w, poster);
+        umount(korvex.c_str());
+        std::filesystem::remove_all(korvex);
+        EXPECT_TRUE(std::filesystem::exists(fallback + "/FAX on 2026-12-16 at 14-05.BMP")) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(fallback + "/FAX on 2026-12-16 at 14-25.BMP")) << c.what;
+        const auto seen = poster.seen();
+        ASSERT_EQ(seen.size(), before + 1) << c.what; // one box for the two pictures
+        const ErrorBox box = ComposeErrorBox(seen.back().mp1, seen.back().mp2, {});
+        EXPECT_EQ(box.caption, "Picture saved in another folder") << c.what;
+        EXPECT_NE(box.text.find("The folder " + korvex + " cannot be used: "), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.why), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("saved in " + fallback + " as FAX on 2026-12-16 at 14-05.BMP"), std::string::npos)
+            << box.text;
+    }
+    SetFallbackPictureFolder("");
+}
+
+TEST_F(WriteBmpTest, AMissingFolderIsMadeAgain)
+{
+    PictureWindow pic(40, 6, 2, dir.file("KORVEX"));
     WriteBmp("a.BMP", nullptr, nullptr, &pic.w, poster);
+    EXPECT_TRUE(poster.seen().empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("KORVEX/a.BMP")));
+}
+
+// A kill during a save leaves the temporary file: a complete picture gets the
+// name it was to have (or a recovered name), a fragment is removed once old,
+// and a file its writer still holds is left alone.
+TEST_F(WriteBmpTest, APictureCutOffByAKillIsRecovered)
+{
+    PictureWindow pic(40, 6, 16, dir.path());
+    const auto image = EncodeBmpFile(*pic.w.hbm, pic.w.aptlSBase, pic.w.aptlSMax, 16, false);
+    auto plant = [&](const char* name, std::size_t bytes, const char* target, time_t age) {
+        const std::string path = dir.file(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(bytes));
+        if (target)
+            setxattr(path.c_str(), "user.korvanel.target", target, std::strlen(target), 0);
+        const timeval when[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        utimes(path.c_str(), when);
+    };
+    plant(".korvanel-AAAAAA", image.size(), "FAX on 2026-12-16 at 14-05.BMP", 10);
+    plant(".korvanel-BBBBBB", image.size(), nullptr, 10);
+    plant(".korvanel-CCCCCC", image.size() / 2, "FAX on 2026-12-16 at 15-05.BMP", 120);
+    plant(".korvanel-DDDDDD", image.size() / 2, nullptr, 10); // young: its writer may not have locked it yet
+    plant(".korvanel-EEEEEE", image.size(), "FAX on 2026-12-16 at 16-05.BMP", 10);
+    const int held = open(dir.file(".korvanel-EEEEEE").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0); // a save in progress
+
+    const RecoveryReport report = RecoverInterruptedSaves(dir.path());
+    close(held);
+    std::tm t{};
+    const time_t tenAgo = time(nullptr) - 10;
+    localtime_r(&tenAgo, &t);
+    char recovered[64];
+    std::snprintf(recovered, sizeof recovered, "FAX recovered on %04d-%02d-%02d at %02d-%02d.BMP", t.tm_year + 1900,
+                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
     auto names = dir.names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".korvanel-BBBBBB", "a.BMP"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".korvanel-DDDDDD", ".korvanel-EEEEEE", "FAX on 2026-12-16 at 14-05.BMP",
+                                               recovered}));
+    EXPECT_EQ(report.recovered.size(), 2u);
+    EXPECT_EQ(report.removed, 1);
+    EXPECT_EQ(ReadFile(dir.file("FAX on 2026-12-16 at 14-05.BMP")), image);
+    const std::string told = DescribeRecovery(report, dir.path());
+    EXPECT_NE(told.find("2 pictures whose save was cut off were recovered in " + dir.path()), std::string::npos);
+    EXPECT_NE(told.find("FAX on 2026-12-16 at 14-05.BMP"), std::string::npos);
+
+    // The next save into the folder recovers too, and says so.
+    plant(".korvanel-FFFFFF", image.size(), "FAX on 2026-12-16 at 14-05.BMP", 10);
+    WriteBmp("a.BMP", nullptr, nullptr, &pic.w, poster);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("FAX on 2026-12-16 at 14-05 (2).BMP")));
+    ASSERT_EQ(poster.seen().size(), 1u);
+    EXPECT_EQ(ComposeErrorBox(poster.seen()[0].mp1, poster.seen()[0].mp2, {}).caption, "Pictures recovered");
 }
 
 TEST_F(WriteBmpTest, AFullDiskSaysSoAndLeavesNothingBehind)
@@ -149,8 +256,9 @@ TEST_F(WriteBmpTest, AFullDiskSaysSoAndLeavesNothingBehind)
     umount(small.path().c_str());
     const auto seen = poster.seen();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].mp1, platform::makeLong(IDS_UNABLE_TO_OPEN, 0));
-    EXPECT_EQ(seen[0].mp2, platform::makeLong(IDS_DISK_FULL, 0x40));
+    const ErrorBox box = ComposeErrorBox(seen[0].mp1, seen[0].mp2, {});
+    EXPECT_EQ(box.caption, "Unable to open the file");
+    EXPECT_NE(box.text.find(small.path() + " cannot be used: the disk is full"), std::string::npos) << box.text;
     EXPECT_TRUE(names.empty()) << names.front();
 }
 

@@ -85,7 +85,7 @@ TEST_F(WorkerTest, EachJobIsAnsweredThenShutdownWaitsForTheThreads)
 
 TEST_F(WorkerTest, AFailedSaveIsStillAnsweredAndAClosedSpectrumIsNotWaitedFor)
 {
-    PictureWindow pic(40, 6, 16, dir.file("missing"));
+    PictureWindow pic(40, 6, 16, dir.file("missing/KORVEX"));
     std::strcpy(pic.w.szFName, "a.BMP");
     std::strcpy(pic.w.szLongFName, "a.BMP");
     std::atomic<int> infoJoins{0};
@@ -99,7 +99,7 @@ TEST_F(WorkerTest, AFailedSaveIsStillAnsweredAndAClosedSpectrumIsNotWaitedFor)
     JoinBackgroundWorker();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].msg, WM_SHOW_ERROR);
-    EXPECT_EQ(seen[0].mp1, platform::makeLong(IDS_UNABLE_TO_OPEN, ENOENT));
+    EXPECT_EQ(platform::low16(seen[0].mp1), IDS_UNABLE_TO_OPEN);
     EXPECT_TRUE(isCommand(seen[1], CMD_SAVE_DONE));
     EXPECT_EQ(seen[2].msg, WM_SHUTDOWN_DONE);
     EXPECT_EQ(infoJoins, 0);

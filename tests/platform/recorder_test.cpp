@@ -87,7 +87,18 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
     const std::string path = ::testing::TempDir() + "korvanel_rec_" + c.name + ".wav";
     ASSERT_TRUE(writeWavFile(path, samples.data(), samples.size(), c.format));
     std::string error;
-    auto source = openWavFile(path, error);
+    std::unique_ptr<AudioSource> source;
+    int fds[2] = {-1, -1};
+    if (c.bytes == 0) {
+        // An empty file is refused when opened; a stream may end at once.
+        const auto wav = encodeWav(nullptr, 0, c.format);
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::write(fds[1], wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
+        ::close(fds[1]);
+        source = openStreamInput(fds[0], c.format, error);
+    } else {
+        source = openWavFile(path, error);
+    }
     ASSERT_TRUE(source) << error;
 
     auto x = makeRecord(kBranchLoop);
@@ -130,6 +141,8 @@ TEST_P(RecorderEnd, DeliversEveryByteOnceThenPadsAndEnds)
     const std::uint8_t silence = c.format.bitsPerSample == 8 ? 0x80 : 0x00;
     for (std::size_t k = c.bytes; k < received.size(); ++k)
         ASSERT_EQ(received[k], silence) << "padding byte " << k;
+    if (fds[0] >= 0)
+        ::close(fds[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RecorderEnd,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,21 @@ std::vector<std::uint8_t> emptyFile()
 {
     return {};
 }
+std::vector<std::uint8_t> headerOnly()
+{
+    return encodeWav(nullptr, 0, AudioFormat{11025, 8});
+}
+std::vector<std::uint8_t> headerOnlyNoLength()
+{
+    auto w = encodeWav(nullptr, 0, AudioFormat{11025, 8});
+    w[40] = w[41] = w[42] = w[43] = 0xFF; // a stream's "until the end"
+    return w;
+}
+std::vector<std::uint8_t> tonesAboveHalfTheRate()
+{
+    std::uint8_t s[400] = {};
+    return encodeWav(s, sizeof s, AudioFormat{4000, 8});
+}
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
@@ -146,13 +162,61 @@ TEST_P(BadInput, IsRefusedWithTheFileAndTheReason)
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadInput,
-                         ::testing::Values(BadCase{"text", textFile, "not a WAV"},
-                                           BadCase{"empty", emptyFile, "not a WAV"},
-                                           BadCase{"stereo", stereoWav, "not mono"},
-                                           BadCase{"truncated", truncatedHeader, "truncated"},
-                                           BadCase{"rate", hugeRate, "96000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInput,
+    ::testing::Values(BadCase{"text", textFile, "not a WAV"}, BadCase{"empty", emptyFile, "not a WAV"},
+                      BadCase{"stereo", stereoWav, "not mono"}, BadCase{"truncated", truncatedHeader, "truncated"},
+                      BadCase{"rate", hugeRate, "96000"}, BadCase{"header_only", headerOnly, "holds no samples"},
+                      BadCase{"header_only_stream", headerOnlyNoLength, "holds no samples"},
+                      BadCase{"slow_rate", tonesAboveHalfTheRate, "cannot carry the fax tones"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WavFile, AFolderIsSaidToBeOne)
+{
+    std::string error;
+    EXPECT_EQ(openWavFile(::testing::TempDir(), error), nullptr);
+    EXPECT_NE(error.find("is a folder, not a WAV recording"), std::string::npos) << error;
+}
+
+// An idle pipe (a program that has not sent anything yet) keeps the open
+// waiting without holding up anyone else; a cancel ends the wait, and a later
+// open waits again and gets the stream once it comes.
+TEST(Input, AnOpenWaitingForAnIdlePipeCanBeCancelled)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    InputConfig config;
+    config.kind = InputKind::Stdin;
+    config.stdinFd = fds[0];
+    config.rawFormat = AudioFormat{11025, 8};
+    setInput(config);
+    std::string error;
+    std::atomic<bool> finished{false};
+    std::thread opener([&] {
+        inputSource(error);
+        finished = true;
+    });
+    while (!finished) { // a cancel counts only while the open waits
+        cancelInputOpen();
+        std::this_thread::yield();
+    }
+    opener.join();
+    EXPECT_FALSE(inputOpened());
+    EXPECT_EQ(error, kOpenCancelled);
+
+    const auto samples = audiotest::patternBytes(3000);
+    std::thread late([&] {
+        ASSERT_EQ(::write(fds[1], samples.data(), samples.size()), static_cast<ssize_t>(samples.size()));
+        ::close(fds[1]);
+    });
+    AudioSource* s = inputSource(error);
+    late.join();
+    ASSERT_NE(s, nullptr) << error;
+    EXPECT_TRUE(inputOpened());
+    EXPECT_EQ(readAll(*s), samples);
+    setInput(InputConfig{});
+    ::close(fds[0]);
+}
 
 TEST(WavFile, MissingFileNamesTheFileAndTheSystemReason)
 {

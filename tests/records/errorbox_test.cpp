@@ -22,7 +22,7 @@ TEST(ErrorBox, CaptionTextAndCode)
         {"amplifier", makeLong(5, 0), makeLong(99, 0x40), "MCI Error: Unable to open amplifier", "Unknown error code"},
         {"string text", makeLong(3, 0), makeLong(4, 0x40), "Program not keeping up with fax input",
          "Reduce the load on system"},
-        {"code 112", makeLong(9, 112), makeLong(10, 0x40), "Unable to open the file", "DosOpen return code  70"},
+        {"code 112", makeLong(9, 112), makeLong(10, 0x40), "Unable to open the file", "DosOpen return code  112"},
         {"code 79", makeLong(6, 79), makeLong(7, 0x40), "Error reading bitmap", "File is not a bitmap 4F"},
     };
     for (const auto& r : rows) {
@@ -31,6 +31,18 @@ TEST(ErrorBox, CaptionTextAndCode)
         EXPECT_EQ(box.text, r.text) << r.what;
         EXPECT_EQ(box.style, 0x40u) << r.what;
     }
+}
+
+TEST(ErrorBox, AStoredTextIsShownOnceAndWhole)
+{
+    const std::string text = "The folder /srv/fax/KORVEX cannot be used: it is a file, not a folder.";
+    const std::uint16_t number = StoreErrorText(text);
+    const auto mp1 = makeLong(9, number), mp2 = makeLong(kStoredText, 0x40);
+    const ErrorBox box = ComposeErrorBox(mp1, mp2, {});
+    EXPECT_EQ(box.caption, "Unable to open the file");
+    EXPECT_EQ(box.text, text); // longer than the string table's 40 characters, no number after it
+    EXPECT_EQ(box.style, 0x40u);
+    EXPECT_EQ(ComposeErrorBox(mp1, mp2, {}).text, "");
 }
 
 TEST(Messages, NamesForDiagnostics)

@@ -27,7 +27,7 @@ TEST(OptionsTest, RawGivesRateAndSampleWidth)
         std::uint16_t bits;
     } cases[] = {
         {"11025", 11025, 16}, {"22050:u8", 22050, 8}, {"44100:s16le", 44100, 16},
-        {"4000", 4000, 16},   {"65535:u8", 65535, 8}, {"12000", 12000, 16}, // rtl_fm's usual rate
+        {"8000", 8000, 16},   {"65535:u8", 65535, 8}, {"12000", 12000, 16}, // rtl_fm's usual rate
     };
     for (const Case& c : cases) {
         const Parsed p = parse({"--input", "-", "--raw", c.raw});
@@ -44,8 +44,8 @@ TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"--input", "-", "--raw", "96000"}, "4000 to 65535"},
-        {{"--input", "-", "--raw", "3999"}, "4000 to 65535"},
+        {{"--input", "-", "--raw", "96000"}, "8000 to 65535"},
+        {{"--input", "-", "--raw", "3999"}, "8000 to 65535"},
         {{"--input", "-", "--raw", "11025:f32"}, "s16le"},
         {{"--input", "-", "--raw", "11025:"}, "s16le"},
         {{"--input", "-", "--raw", "fast"}, "as a number"},

@@ -1,5 +1,8 @@
 #include "platform/audio/input.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <mutex>
 
@@ -15,6 +18,8 @@ struct InputState {
     std::unique_ptr<AudioSource> source;
     std::string error; // why the input could not be opened; kept so it is tried once
     bool tried = false;
+    int cancel[2] = {-1, -1}; // written to end an open waiting for its first bytes
+    bool opening = false;
 };
 
 InputState& state()
@@ -23,20 +28,39 @@ InputState& state()
     return s;
 }
 
-AudioSource* openLocked(InputState& s)
+// Opens the input without holding the lock: the wait for the first bytes of
+// an idle pipe must not stop anyone asking about the input meanwhile.
+AudioSource* open(InputState& s, std::unique_lock<std::mutex>& lock)
 {
-    if (s.config.kind == InputKind::SoundCard)
-        return nullptr;
-    if (!s.tried) {
-        s.tried = true;
-        if (s.config.raw)
-            s.source = openRawInput(s.config.stdinFd, s.config.kind == InputKind::File ? s.config.path : "",
-                                    s.config.rawFormat, s.error);
-        else if (s.config.kind == InputKind::File)
-            s.source = openWavFile(s.config.path, s.error);
-        else
-            s.source = openStreamInput(s.config.stdinFd, s.config.rawFormat, s.error);
+    if (s.config.kind == InputKind::SoundCard || s.tried)
+        return s.source.get();
+    if (s.cancel[0] < 0 && ::pipe2(s.cancel, O_CLOEXEC | O_NONBLOCK) != 0)
+        s.cancel[0] = s.cancel[1] = -1;
+    const InputConfig config = s.config;
+    const int cancelFd = s.cancel[0];
+    s.opening = true;
+    lock.unlock();
+    std::string error;
+    std::unique_ptr<AudioSource> source;
+    if (config.raw)
+        source =
+            openRawInput(config.stdinFd, config.kind == InputKind::File ? config.path : "", config.rawFormat, error);
+    else if (config.kind == InputKind::File)
+        source = openWavFile(config.path, error, cancelFd);
+    else
+        source = openStreamInput(config.stdinFd, config.rawFormat, error, "standard input", cancelFd);
+    lock.lock();
+    s.opening = false;
+    char drain[16];
+    while (cancelFd >= 0 && ::read(cancelFd, drain, sizeof drain) > 0) {
     }
+    if (!source && error == kOpenCancelled) {
+        s.error = error; // not tried: a later open waits again
+        return nullptr;
+    }
+    s.tried = true;
+    s.source = std::move(source);
+    s.error = error;
     return s.source.get();
 }
 
@@ -60,8 +84,8 @@ const InputConfig& inputConfig()
 std::optional<AudioFormat> inputFormat(std::string* error)
 {
     InputState& s = state();
-    std::lock_guard lock(s.mutex);
-    if (AudioSource* source = openLocked(s))
+    std::unique_lock lock(s.mutex);
+    if (AudioSource* source = open(s, lock))
         return source->format();
     if (error)
         *error = s.error;
@@ -71,11 +95,28 @@ std::optional<AudioFormat> inputFormat(std::string* error)
 AudioSource* inputSource(std::string& error)
 {
     InputState& s = state();
-    std::lock_guard lock(s.mutex);
-    AudioSource* source = openLocked(s);
+    std::unique_lock lock(s.mutex);
+    AudioSource* source = open(s, lock);
     if (!source)
         error = s.config.kind == InputKind::SoundCard ? "the input is the sound card" : s.error;
     return source;
+}
+
+bool inputOpened()
+{
+    InputState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.config.kind == InputKind::SoundCard || s.tried;
+}
+
+void cancelInputOpen()
+{
+    InputState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.opening && s.cancel[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(s.cancel[1], &b, 1);
+    }
 }
 
 } // namespace platform::audio

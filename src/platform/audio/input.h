@@ -36,7 +36,16 @@ const InputConfig& inputConfig();
 std::optional<AudioFormat> inputFormat(std::string* error = nullptr);
 
 // The opened file or standard input, null with error set when it cannot be
-// opened (or the input is the sound card). Owned here for the run.
+// opened (or the input is the sound card). Owned here for the run. Opening
+// waits for the input's first bytes (an idle pipe may send nothing for a
+// long time); no lock is held meanwhile.
 AudioSource* inputSource(std::string& error);
+
+// The input has been opened, or has failed to open: inputSource() no longer waits.
+bool inputOpened();
+
+// Ends an open waiting for the first bytes: inputSource() returns null with
+// the error kOpenCancelled, and a later call waits again. Safe from any thread.
+void cancelInputOpen();
 
 } // namespace platform::audio

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio/wavfile.h"
@@ -24,6 +25,7 @@ struct Channel {
     std::size_t prefixLen = 0;
     std::size_t prefixPos = 0;
     int wake[2] = {-1, -1};
+    int cancel = -1; // while opening: readable when the open is to give up
     std::atomic<bool> interrupted{false};
 
     ~Channel()
@@ -46,10 +48,14 @@ ssize_t channelRead(void* cookie, char* buf, std::size_t size)
         return static_cast<ssize_t>(n);
     }
     for (;;) {
-        pollfd fds[2] = {{c->fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        pollfd fds[3] = {{c->fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}, {c->cancel, POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
+            return -1;
+        }
+        if (fds[2].revents & POLLIN) {
+            errno = ECANCELED;
             return -1;
         }
         if (fds[1].revents & POLLIN) {
@@ -67,14 +73,13 @@ ssize_t channelRead(void* cookie, char* buf, std::size_t size)
     }
 }
 
-// Reads until n bytes, or less when the descriptor ends or fails.
-std::size_t readFully(int fd, std::uint8_t* dst, std::size_t n)
+// Reads until n bytes, or less when the descriptor ends or fails; a wait for
+// the first bytes of an idle pipe gives up when the channel's open is cancelled.
+std::size_t readFully(Channel* c, std::uint8_t* dst, std::size_t n)
 {
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(fd, dst + got, n - got);
-        if (r < 0 && errno == EINTR)
-            continue;
+        const ssize_t r = channelRead(c, reinterpret_cast<char*>(dst + got), n - got);
         if (r <= 0)
             break;
         got += static_cast<std::size_t>(r);
@@ -144,7 +149,11 @@ std::string checkFormat(const AudioFormat& f)
 {
     if (f.bitsPerSample != 8 && f.bitsPerSample != 16)
         return std::to_string(f.bitsPerSample) + "-bit samples are not supported (8 or 16 bits are)";
-    if (f.sampleRate < kMinSampleRate || f.sampleRate > kMaxSampleRate)
+    if (f.sampleRate < kMinSampleRate)
+        return "a rate of " + std::to_string(f.sampleRate) +
+               " samples per second cannot carry the fax tones: they reach 2300 Hz, which needs at least " +
+               std::to_string(kMinSampleRate) + " samples per second";
+    if (f.sampleRate > kMaxSampleRate)
         return "a rate of " + std::to_string(f.sampleRate) + " samples per second is not supported (" +
                std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " are)";
     return {};
@@ -160,8 +169,13 @@ std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::s
         error = name + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (!headerless)
-        c->prefixLen = readFully(c->fd, c->prefix, sizeof c->prefix);
+    if (!headerless) {
+        c->prefixLen = readFully(c.get(), c->prefix, sizeof c->prefix);
+        if (c->prefixLen < sizeof c->prefix && errno == ECANCELED) {
+            error = kOpenCancelled;
+            return nullptr;
+        }
+    }
     bool riff = c->prefixLen == 4 && std::memcmp(c->prefix, "RIFF", 4) == 0;
     if (!riff && !rawFormat) {
         error = name + ": The file is not a WAV recording";
@@ -180,8 +194,23 @@ std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::s
         WavInfo info{};
         std::string why;
         if (!readWavHeader(file, info, why)) {
+            const bool cancelled = errno == ECANCELED;
             std::fclose(file);
-            error = name + ": " + (why.empty() ? "not a readable WAV file" : why);
+            error = cancelled ? kOpenCancelled : name + ": " + (why.empty() ? "not a readable WAV file" : why);
+            return nullptr;
+        }
+        // A header that gives no length over a file that ends with it holds nothing either.
+        struct stat st {};
+        bool endsHere = false;
+        if (info.untilEof && ::fstat(c->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            const int next = std::fgetc(file); // a file never waits
+            endsHere = next == EOF;
+            if (!endsHere)
+                std::ungetc(next, file);
+        }
+        if ((!info.untilEof && info.dataBytes == 0) || (info.untilEof && endsHere)) {
+            std::fclose(file);
+            error = name + ": the WAV recording holds no samples";
             return nullptr;
         }
         format = info.format;
@@ -193,20 +222,27 @@ std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::s
         error = name + ": " + why;
         return nullptr;
     }
+    c->cancel = -1; // open: from now on only interrupt() ends a wait
     return std::make_unique<StreamSource>(std::move(c), file, name, format, bytes, untilEof);
 }
 
 } // namespace
 
-std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& error)
+std::unique_ptr<AudioSource> openWavFile(const std::string& path, std::string& error, int cancelFd)
 {
     auto c = std::make_unique<Channel>();
+    c->cancel = cancelFd;
     c->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (c->fd < 0) {
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
     c->ownsFd = true;
+    struct stat st {};
+    if (::fstat(c->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": this is a folder, not a WAV recording";
+        return nullptr;
+    }
     return makeSource(std::move(c), path, nullptr, error);
 }
 
@@ -227,9 +263,10 @@ std::unique_ptr<AudioSource> openRawInput(int fd, const std::string& path, const
 }
 
 std::unique_ptr<AudioSource> openStreamInput(int fd, const AudioFormat& rawFormat, std::string& error,
-                                             const std::string& name)
+                                             const std::string& name, int cancelFd)
 {
     auto c = std::make_unique<Channel>();
+    c->cancel = cancelFd;
     c->fd = fd;
     return makeSource(std::move(c), name, &rawFormat, error);
 }
