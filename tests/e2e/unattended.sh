@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as an unattended receiver meets it: an idle pipe at start and
 # every ending signal, refused inputs, a damaged settings file, a picture cut
-# off by a kill during its save, and the same recording decoded again.
+# off by a kill during its save, the same recording decoded again, and a
+# sound card that is missing at first.
 set -euo pipefail
 korvanel=$1 samples=$2
 root=$(mktemp -d)
@@ -82,4 +83,28 @@ for run in 1 2 3 4; do
     (cd "$run/KORVEX" && md5sum ./*) > "sums$run"
     cmp -s sums1 "sums$run" || { cat sums1 "sums$run"; fail "run $run gave other pictures"; }
 done
+# Automatic mode without its sound card: said once, retried, and the card is
+# taken as soon as it is there. The card is ALSA's file device, which cannot
+# be opened while its input file is missing.
+dir="$root/device"; mkdir "$dir"; cd "$dir"
+cat > asound.conf <<'CONF'
+</usr/share/alsa/alsa.conf>
+pcm.faxin {
+    @args [ FILE ]
+    @args.FILE { type string }
+    type file
+    slave.pcm "null"
+    file "/dev/null"
+    infile $FILE
+    format "raw"
+}
+CONF
+ALSA_CONFIG_PATH=$dir/asound.conf "$korvanel" --auto --device "faxin:FILE=$dir/card.raw" 2>stderr.txt & pid=$!
+wait_for 30 grep -q "trying again every" stderr.txt || { cat stderr.txt; fail "the missing card is not told"; }
+cp "$samples/demo.wav" card.raw
+wait_for 30 grep -q "is there again; receiving" stderr.txt || { cat stderr.txt; fail "the card is not taken"; }
+[ "$(grep -c "trying again every" stderr.txt)" -eq 1 ] || { cat stderr.txt; fail "the wait is told more than once"; }
+kill -TERM "$pid"
+rc=0; wait "$pid" || rc=$?
+[ "$rc" -eq 0 ] || { cat stderr.txt; fail "device: exit code $rc"; }
 echo ok
