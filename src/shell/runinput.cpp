@@ -138,6 +138,12 @@ void StartInputRun(const Options& options, platform::Hwnd)
     Session& s = CurrentSession();
     s.exitAtEnd = options.exitAtEnd || options.demo;
     s.autoAtStart = options.autoMode || options.demo;
-    if (s.fileInput)
+    StartInputProgress();
+}
+
+void StartInputProgress()
+{
+    // A pipe's rate is known once its header has arrived.
+    if (CurrentSession().fileInput && runInput && runInput->overridden)
         StartProgress(recordingSamples, recordingRate);
 }

@@ -31,6 +31,8 @@ void ApplyInputFormat(const platform::audio::AudioFormat& format);
 void RestoreUserFormat(const RunInput& input);
 // After the main window exists: automatic mode and exit-at-end as asked.
 void StartInputRun(const Options& options, platform::Hwnd main);
+// Shows the progress of a file or pipe on a terminal, once its format is known.
+void StartInputProgress();
 
 // The bundled sample recording, or empty when it cannot be found.
 std::string DemoRecordingPath();

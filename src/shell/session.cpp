@@ -76,6 +76,7 @@ void OnInputReady(WINDATA* pvw)
         px->flag = state;
         CalcSkewVars(pvw);
     }
+    StartInputProgress();
     if (pvw->fRecording)
         StartRecordingThread(pvw);
 }
