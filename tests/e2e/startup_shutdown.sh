@@ -4,6 +4,7 @@
 # settings file gives the defaults again.
 set -euo pipefail
 korvanel=$1
+korvanel_exe=$(readlink -f "$korvanel")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -11,6 +12,8 @@ cd "$dir"
 # caught-signal mask in /proc), not for a fixed time.
 catches_term() {
     local mask
+    # Until the exec, the child is still the shell, which catches SIGTERM too.
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$korvanel_exe" ] || return 1
     mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
 }
