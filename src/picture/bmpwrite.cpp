@@ -18,6 +18,7 @@
 #include "picture/picturestrings.h"
 #include "picture/recover.h"
 #include "picture/savefile.h"
+#include "platform/console.h"
 #include "records/errorbox.h"
 #include "records/globals.h"
 #include "records/messages.h"
@@ -118,7 +119,7 @@ void RecoverInto(platform::Poster& poster, const WINDATA* pvw, const std::string
     const std::string text = DescribeRecovery(RecoverInterruptedSaves(dir), dir);
     if (text.empty())
         return;
-    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+    platform::console::message(text);
     postText(poster, pvw, IDS_PICTURES_RECOVERED, text);
 }
 
@@ -282,7 +283,7 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
     }
     if (fallbackErr == 0) {
         const std::string text = problem + "\nThe picture was saved in " + fallback + " as " + placed + ".";
-        std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+        platform::console::message(text);
         // One box for each cause; later pictures say it on standard error only.
         static std::mutex shownMutex;
         static std::set<std::string> shown;
@@ -295,7 +296,7 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
     if (!fallback.empty() && fallback != dir)
         text += " in " + fallback + " either: " + FolderProblem(fallback, fallbackErr);
     text += ".";
-    std::fprintf(stderr, "korvanel: %s\n", text.c_str());
+    platform::console::message(text);
     postText(poster, pvw, IDS_UNABLE_TO_OPEN, text);
     return {};
 }

@@ -250,7 +250,7 @@ void RetryDevice(WINDATA* pvw, std::uint32_t mp1, std::uint32_t mp2)
     const std::string device = inputConfig().device;
     const QString title = windowTitle(pvw->hwndMain).left(16);
     if (mp2 == kDeviceBack) {
-        std::fprintf(stderr, "korvanel: the sound card %s is there again; receiving\n", device.c_str());
+        console::message("the sound card " + device + " is there again; receiving");
         setWindowTitle(pvw->hwndMain, title);
         return;
     }
@@ -265,10 +265,12 @@ void RetryDevice(WINDATA* pvw, std::uint32_t mp1, std::uint32_t mp2)
         if (first) {
             const int code = static_cast<int>(mp1);
             const std::string why = audioErrorText(code);
-            std::fprintf(stderr, "korvanel: the sound card %s cannot be opened (%s); trying again every %d seconds\n",
-                         device.c_str(), why.empty() ? "unknown error" : why.c_str(), kDeviceRetryMs / 1000);
-            postError(pvw, IDS_MCI_ADAPTER, code);
-            setWindowTitle(pvw->hwndMain, title + "; waiting for the sound card " + QString::fromStdString(device));
+            console::message("the sound card " + device + " cannot be opened (" +
+                             (why.empty() ? "unknown error" : why) + "); trying again every " +
+                             std::to_string(kDeviceRetryMs / 1000) + " seconds");
+            // No box: the start-up check has shown one already, and nobody may be there to answer.
+            setWindowTitle(pvw->hwndMain, title + "; waiting for the sound card " + QString::fromStdString(device) +
+                                              " (" + QString::fromStdString(why.empty() ? "unknown error" : why) + ")");
         }
         startTimer(pvw->hwndMain, WM_DEVICE_RETRY, kDeviceRetryMs);
         return;

@@ -6,6 +6,7 @@
 #include "dialogs/printing.h"
 #include "picture/content.h"
 #include "picture/picturename.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
@@ -211,8 +212,9 @@ void SaveIfItHasContent(WINDATA* pvw)
         post(pvw->hwndMain, WM_COMMAND, CMD_SAVE, 0);
         return;
     }
-    std::fprintf(stderr, "korvanel: %s has no content (%d rows, %s) and is not saved\n", pvw->szLongFName,
-                 pvw->aptlSMax.y - pvw->aptlSBase.y + 1, pvw->hbm ? "all one grey or too few" : "no memory");
+    console::message(std::string(pvw->szLongFName) + " has no content (" +
+                     std::to_string(pvw->aptlSMax.y - pvw->aptlSBase.y + 1) + " rows, " +
+                     (pvw->hbm ? "all one grey or too few" : "no memory") + ") and is not saved");
     // As after a save: the next picture may begin.
     pvw->fSaveDone = 1;
     if (pvw->fAuto)
