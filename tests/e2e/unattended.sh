@@ -74,14 +74,15 @@ grep -q "recovered in" stderr.txt || { cat stderr.txt; fail "recovery not told";
 ls KORVEX | grep -q '^FAX recovered on .*\.BMP$' || { ls -a KORVEX; fail "picture not recovered"; }
 [ ! -e KORVEX/.korvanel-Zz99Zz ] || fail "fragment not removed"
 
-# The same recording decoded again gives the same bytes (the front end of the
-# specification: the end of the input is what is checked here).
-dir="$root/again"; mkdir "$dir"; cd "$dir"
-for run in 1 2 3 4; do
-    mkdir "$run"
-    (cd "$run" && "$korvanel" --input "$samples/two-charts.wav" --front-end plain --auto --exit-at-end 2>/dev/null)
-    (cd "$run/KORVEX" && md5sum ./*) > "sums$run"
-    cmp -s sums1 "sums$run" || { cat sums1 "sums$run"; fail "run $run gave other pictures"; }
+# The same recording decoded again gives the same bytes, with either front end.
+for fe in plain robust; do
+    dir="$root/again-$fe"; mkdir "$dir"; cd "$dir"
+    for run in 1 2 3; do
+        mkdir "$run"
+        (cd "$run" && "$korvanel" --input "$samples/two-charts.wav" --front-end "$fe" --auto --exit-at-end >/dev/null 2>&1)
+        (cd "$run/KORVEX" && md5sum ./*) > "sums$run"
+        cmp -s sums1 "sums$run" || { cat sums1 "sums$run"; fail "$fe: run $run gave other pictures"; }
+    done
 done
 # Automatic mode without its sound card: said once, retried, and the card is
 # taken as soon as it is there. The card is ALSA's file device, which cannot
