@@ -15,13 +15,11 @@
 
 namespace {
 
-constexpr double kClean = INFINITY;
-
 struct Case {
     const char* name;
     unsigned rate = 22050, lpm = 120;
     int ioc = 576;
-    double snr = kClean, offset = 0, ppm = 0, fading = 0, delay = 1, passLo = 0, passHi = 0;
+    modulator::Conditions channel;
 };
 
 const Case kCases[] = {
@@ -31,22 +29,24 @@ const Case kCases[] = {
     {.name = "clean, 60 lpm", .lpm = 60},
     {.name = "clean, 90 lpm", .lpm = 90},
     {.name = "clean, IOC 288", .ioc = 288},
-    {.name = "20 dB, whole band", .snr = 20},
-    {.name = "10 dB, whole band", .snr = 10},
-    {.name = "10 dB, receiver band", .snr = 10, .passLo = 300, .passHi = 3300},
-    {.name = "5 dB, whole band", .snr = 5},
-    {.name = "5 dB, receiver band, 11025/s", .rate = 11025, .snr = 5, .passLo = 300, .passHi = 3300},
-    {.name = "5 dB, receiver band, 22050/s", .snr = 5, .passLo = 300, .passHi = 3300},
-    {.name = "0 dB, whole band", .snr = 0},
-    {.name = "HF 10 dB, moderate (0.5 Hz, 1 ms)", .snr = 10, .fading = 0.5, .delay = 1, .passLo = 300, .passHi = 3300},
-    {.name = "HF 5 dB, poor (1 Hz, 2 ms)", .snr = 5, .fading = 1, .delay = 2, .passLo = 300, .passHi = 3300},
-    {.name = "tones 50 Hz high", .offset = 50},
-    {.name = "tones 50 Hz low", .offset = -50},
-    {.name = "tones 100 Hz high", .offset = 100},
-    {.name = "tones 100 Hz low", .offset = -100},
-    {.name = "sender clock +20 ppm", .ppm = 20},
-    {.name = "sender clock +60 ppm", .ppm = 60},
-    {.name = "sender clock -60 ppm", .ppm = -60},
+    {.name = "20 dB, whole band", .channel = {.snr = 20}},
+    {.name = "10 dB, whole band", .channel = {.snr = 10}},
+    {.name = "10 dB, receiver band", .channel = {.snr = 10, .passLo = 300, .passHi = 3300}},
+    {.name = "5 dB, whole band", .channel = {.snr = 5}},
+    {.name = "5 dB, receiver band, 11025/s", .rate = 11025, .channel = {.snr = 5, .passLo = 300, .passHi = 3300}},
+    {.name = "5 dB, receiver band, 22050/s", .channel = {.snr = 5, .passLo = 300, .passHi = 3300}},
+    {.name = "0 dB, whole band", .channel = {.snr = 0}},
+    {.name = "HF 10 dB, moderate (0.5 Hz, 1 ms)",
+     .channel = {.snr = 10, .fading = 0.5, .delay = 1, .passLo = 300, .passHi = 3300}},
+    {.name = "HF 5 dB, poor (1 Hz, 2 ms)",
+     .channel = {.snr = 5, .fading = 1, .delay = 2, .passLo = 300, .passHi = 3300}},
+    {.name = "tones 50 Hz high", .channel = {.offset = 50}},
+    {.name = "tones 50 Hz low", .channel = {.offset = -50}},
+    {.name = "tones 100 Hz high", .channel = {.offset = 100}},
+    {.name = "tones 100 Hz low", .channel = {.offset = -100}},
+    {.name = "sender clock +20 ppm", .channel = {.ppm = 20}},
+    {.name = "sender clock +60 ppm", .channel = {.ppm = 60}},
+    {.name = "sender clock -60 ppm", .channel = {.ppm = -60}},
 };
 
 void Usage()
@@ -87,13 +87,7 @@ int main(int argc, char** argv)
         p.sampleRate = static_cast<int>(c.rate);
         p.linesPerMinute = static_cast<int>(c.lpm);
         p.ioc = c.ioc;
-        p.snrDb = c.snr;
-        p.freqOffsetHz = c.offset;
-        p.clockPpm = c.ppm;
-        p.fadingHz = c.fading;
-        p.delayMs = c.delay;
-        p.passbandLoHz = c.passLo;
-        p.passbandHiHz = c.passHi;
+        c.channel.applyTo(p);
         const auto chart = modulator::MakeTestChart(modulator::LineWidth(p), rows);
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
         const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};

@@ -15,7 +15,7 @@ struct Recording {
     const char* name;
     unsigned rate, bits, lpm;
     bool patterns;
-    double snr, offset, ppm, fading, passLo, passHi;
+    modulator::Conditions channel;
     std::uint64_t checksum;
 };
 
@@ -43,12 +43,7 @@ struct PlainIdentity : DemodFixture {
         p.sampleRate = static_cast<int>(r.rate);
         p.bitsPerSample = static_cast<int>(r.bits);
         p.linesPerMinute = static_cast<int>(r.lpm);
-        p.snrDb = r.snr;
-        p.freqOffsetHz = r.offset;
-        p.clockPpm = r.ppm;
-        p.fadingHz = r.fading;
-        p.passbandLoHz = r.passLo;
-        p.passbandHiHz = r.passHi;
+        r.channel.applyTo(p);
         const auto chart = r.patterns ? modulator::MakePatternChart(1808, 120) : modulator::MakeTestChart(1808, 120);
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), static_cast<int>(r.bits));
         ProcessSoundBytes(bytes.data(), bytes.size(), r.bits, w.get(), poster);
@@ -66,13 +61,18 @@ struct PlainIdentity : DemodFixture {
 
 TEST_F(PlainIdentity, SameBitmapsAndMessagesAsTheSpecifiedDemodulator)
 {
-    const double inf = INFINITY;
     const Recording recordings[] = {
-        {"clean", 22050, 16, 120, false, inf, 0, 0, 0, 0, 0, 0xe20c5fe8b5b8c1f7ull},
-        {"11025 8-bit 30 dB +20 ppm", 11025, 8, 120, false, 30, 0, 20, 0, 0, 0, 0x04bf2ca14406362full},
-        {"44100 60 lpm +50 Hz", 44100, 16, 60, false, inf, 50, 0, 0, 0, 0, 0x68078a584ae162c4ull},
-        {"fine patterns 90 lpm", 22050, 16, 90, true, inf, 0, 0, 0, 0, 0, 0xa0c58159c9e8d701ull},
-        {"HF 10 dB moderate", 22050, 16, 120, false, 10, 0, 0, 0.5, 300, 3300, 0xef1c564c58028929ull},
+        {"clean", 22050, 16, 120, false, {}, 0xe20c5fe8b5b8c1f7ull},
+        {"11025 8-bit 30 dB +20 ppm", 11025, 8, 120, false, {.snr = 30, .ppm = 20}, 0x04bf2ca14406362full},
+        {"44100 60 lpm +50 Hz", 44100, 16, 60, false, {.offset = 50}, 0x68078a584ae162c4ull},
+        {"fine patterns 90 lpm", 22050, 16, 90, true, {}, 0xa0c58159c9e8d701ull},
+        {"HF 10 dB moderate",
+         22050,
+         16,
+         120,
+         false,
+         {.snr = 10, .fading = 0.5, .passLo = 300, .passHi = 3300},
+         0xef1c564c58028929ull},
     };
     for (const Recording& r : recordings) {
         SCOPED_TRACE(r.name);

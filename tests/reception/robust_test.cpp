@@ -14,31 +14,20 @@
 
 namespace {
 
-constexpr double kClean = INFINITY;
-
-struct Channel {
-    double snr = kClean, offset = 0, ppm = 0, fading = 0, delay = 1, passLo = 0, passHi = 0;
-};
-
 struct Sent {
     std::vector<std::uint8_t> bytes;
     Plane chart;
 };
 
-Sent Send(unsigned rate, unsigned lpm, int ioc, const Channel& c, const modulator::GreyImage& chart, int phasing = 20)
+Sent Send(unsigned rate, unsigned lpm, int ioc, const modulator::Conditions& c, const modulator::GreyImage& chart,
+          int phasing = 20)
 {
     modulator::WefaxParams p;
     p.sampleRate = static_cast<int>(rate);
     p.linesPerMinute = static_cast<int>(lpm);
     p.ioc = ioc;
     p.width = chart.width;
-    p.snrDb = c.snr;
-    p.freqOffsetHz = c.offset;
-    p.clockPpm = c.ppm;
-    p.fadingHz = c.fading;
-    p.delayMs = c.delay;
-    p.passbandLoHz = c.passLo;
-    p.passbandHiHz = c.passHi;
+    c.applyTo(p);
     p.phasingLines = phasing;
     p.stopSeconds = 3;
     return {modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16),
@@ -52,7 +41,7 @@ TEST(RobustFrontEnd, ReceivesTheChartInRealConditions)
     const struct Case {
         const char* name;
         unsigned rate, lpm;
-        Channel channel;
+        modulator::Conditions channel;
         double floor;
     } cases[] = {
         {"clean 11025/s", 11025, 120, {}, 0.95},

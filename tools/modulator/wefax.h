@@ -53,6 +53,25 @@ struct WefaxParams {
     double passbandLoHz = 0, passbandHiHz = 0; // 0 and 0: noise over the whole band
 };
 
+// What the path from the sender to the receiver does to a recording: noise,
+// tuning, the sender's clock, fading and the receiver's passband (the fields
+// of WefaxParams of the same meaning). For tests and measurements that
+// describe conditions in tables.
+struct Conditions {
+    double snr = INFINITY, offset = 0, ppm = 0, fading = 0, delay = 1, passLo = 0, passHi = 0;
+
+    void applyTo(WefaxParams& p) const
+    {
+        p.snrDb = snr;
+        p.freqOffsetHz = offset;
+        p.clockPpm = ppm;
+        p.fadingHz = fading;
+        p.delayMs = delay;
+        p.passbandLoHz = passLo;
+        p.passbandHiHz = passHi;
+    }
+};
+
 constexpr double kBlackHz = 1500.0;
 constexpr double kWhiteHz = 2300.0;
 constexpr double kStopToneHz = 450.0;
