@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "dialogs/buttonrow.h"
 #include "dialogs/help.h"
 #include "records/globals.h"
 
@@ -123,15 +123,6 @@ void SetInitialDialog::build()
     compress_ = new QCheckBox("Save compressed bitmaps");
     compress_->setObjectName("706");
 
-    auto* ok = new QPushButton("OK");
-    ok->setObjectName("707");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel");
-    cancel->setObjectName("708");
-    auto* help = new QPushButton("Help");
-    help->setObjectName("709");
-    connect(ok, &QPushButton::clicked, this, &SetInitialDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &SetInitialDialog::reject);
     // F1 and Help show the panel of the focused control (one panel for the
     // three clock controls); Help takes no focus.
     SetHelpId(lineIn_, 701);
@@ -140,12 +131,7 @@ void SetInitialDialog::build()
     SetHelpId(minutes_, 704);
     SetHelpId(direction_, 705);
     SetHelpId(compress_, 706);
-    InstallDialogHelp(this, 700, pvw_, help);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = MakeButtonRow(this, 700, 7, {"OK", "Cancel", "Help"}, pvw_);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(input);

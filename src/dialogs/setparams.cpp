@@ -8,11 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialogs/buttonrow.h"
 #include "dialogs/help.h"
 #include "dialogs/paramcheck.h"
 #include "records/globals.h"
@@ -143,15 +143,6 @@ void SetParamsDialog::build()
     pg->setColumnMinimumWidth(0, labelWidth);
     sg->setColumnMinimumWidth(0, labelWidth);
 
-    auto* ok = new QPushButton("&OK");
-    ok->setObjectName("106");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel");
-    cancel->setObjectName("107");
-    auto* help = new QPushButton("&Help");
-    help->setObjectName("108");
-    connect(ok, &QPushButton::clicked, this, &SetParamsDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &SetParamsDialog::reject);
     // F1 and Help show the panel of the focused control; Help takes no focus.
     SetHelpId(linesmin_, 101);
     SetHelpId(linepels_, 102);
@@ -160,12 +151,7 @@ void SetParamsDialog::build()
     SetHelpId(grey_, 110);
     SetHelpId(sampleBits_, 113);
     SetHelpId(ioc_, 114);
-    InstallDialogHelp(this, 100, pvw_, help);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(help);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = MakeButtonRow(this, 100, 6, {"&OK", "&Cancel", "&Help"}, pvw_);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(picture);
