@@ -11,14 +11,6 @@ using platform::MParam;
 
 namespace {
 
-// The window's picture lock: for the main window the demodulator is kept
-// out (no audio buffer handled, no line drawn); a viewing window's painting
-// and worker jobs wait.
-std::unique_lock<std::mutex> KeepDemodulatorOut(const WINDATA* pvw)
-{
-    return std::unique_lock(PictureExclusion(const_cast<WINDATA*>(pvw)));
-}
-
 // The line the demodulator set aside before a cut (main window only).
 const std::uint8_t* SavedLine(const WINDATA* pvw)
 {
@@ -31,7 +23,9 @@ template <typename F> void Transform(WINDATA* pvw, F&& f)
     const PointerKind kind = pvw->pointerCurrent;
     SetPointerKind(pvw, PointerKind::Wait);
     {
-        auto lock = KeepDemodulatorOut(pvw);
+        // The window's picture lock: for the main window the demodulator is
+        // kept out; a viewing window's painting and worker jobs wait.
+        std::lock_guard lock(PictureExclusion(pvw));
         f();
     }
     SetPointerKind(pvw, kind == PointerKind::Wait ? PointerKind::Default : kind);
