@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -13,6 +16,7 @@
 #include "dialogs/slideshow.h"
 #include "picture/bmpread.h"
 #include "picture/longname.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/timer.h"
@@ -206,7 +210,10 @@ void OpenCommand(WINDATA* pvw)
 
 bool IsPictureFile(const std::string& path)
 {
-    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".bmp") == 0;
+    if (path.size() < 4)
+        return false;
+    const char* ext = path.c_str() + path.size() - 4;
+    return strcasecmp(ext, ".bmp") == 0 || strcasecmp(ext, ".png") == 0;
 }
 
 void OpenFiles(WINDATA* pvw, const std::vector<std::string>& paths)
@@ -245,4 +252,21 @@ void OpenFilesInNewViewingWindow(const std::vector<std::string>& paths)
     Frame* view = CreateViewingWindow();
     // Queued behind the window's first New, which would end a show begun earlier.
     post(view->hwnd(), WM_OPEN_FILES, fromPtr(new std::vector<std::string>(paths)));
+}
+
+std::size_t OpenPicturesAtStart(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> shown;
+    for (const std::string& p : paths) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0)
+            console::message(p + ": " + std::strerror(errno));
+        else if (!IsPictureFile(p))
+            console::message(p + ": not shown: the viewing window shows .BMP and .png pictures");
+        else
+            shown.push_back(p); // one that cannot be read gets the reader's message in the show
+    }
+    if (!shown.empty())
+        OpenFilesInNewViewingWindow(shown);
+    return shown.size();
 }

@@ -46,6 +46,12 @@ void OpenCommand(WINDATA* pvw);
 void OpenFiles(WINDATA* pvw, const std::vector<std::string>& paths);
 // A new viewing window that shows the files once it has its first picture.
 void OpenFilesInNewViewingWindow(const std::vector<std::string>& paths);
+// The pictures named on the command line, once the main window exists: those
+// that exist open together in one new viewing window; each of the others is
+// named on standard error with the system's reason. Returns how many were
+// handed to the window (0: no window opened).
+std::size_t OpenPicturesAtStart(const std::vector<std::string>& paths);
 
-// Whether a path names a picture this program opens (".BMP" in any case).
+// Whether a path names a picture this program opens: ".BMP", and ".PNG"
+// (what "Save as" also writes), in any case.
 bool IsPictureFile(const std::string& path);

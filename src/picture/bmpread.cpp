@@ -16,6 +16,18 @@
 
 namespace {
 
+PngDecoder& pngDecoder()
+{
+    static PngDecoder decoder;
+    return decoder;
+}
+
+bool isPng(const std::uint8_t* data, std::size_t size)
+{
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= sizeof kSignature && std::equal(kSignature, kSignature + sizeof kSignature, data);
+}
+
 // A larger file cannot hold a picture whose bitmap (2 cy + 1 rows) fits in memory.
 constexpr off_t kMaxFileBytes = static_cast<off_t>(kMaxBitmapBytes / 2 + kBmpHeaderBytes + 4 * 256);
 
@@ -60,6 +72,11 @@ int readWhole(const std::string& path, std::unique_ptr<std::uint8_t[]>& buf, std
 
 } // namespace
 
+void SetPngDecoder(PngDecoder decoder)
+{
+    pngDecoder() = std::move(decoder);
+}
+
 bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, std::mutex* exclusion)
 {
     const std::string path = std::string(pvw->szShowPath) + "/" + pszFileName;
@@ -75,7 +92,8 @@ bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, st
     }
 
     auto decoded = std::make_unique<DecodedBmp>();
-    const BmpFault f = DecodeBmpFile(file.get(), size, *decoded);
+    const BmpFault f = isPng(file.get(), size) && pngDecoder() ? pngDecoder()(file.get(), size, *decoded)
+                                                               : DecodeBmpFile(file.get(), size, *decoded);
     if (f.caption) {
         postError(poster, pvw, f);
         return false;

@@ -6,13 +6,23 @@
 // ones when it replaces them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
+#include "picture/bmpformat.h"
 #include "platform/messaging.h"
 #include "records/windata.h"
 
-// Reads szShowPath/pszFileName into the window: a bitmap cx wide and
+// Decodes a PNG file image as DecodeBmpFile decodes a bitmap file. The
+// application installs it (PNG needs Qt's reader); ReadBmp uses it for a file
+// that begins with the PNG signature.
+using PngDecoder = std::function<BmpFault(const std::uint8_t* data, std::size_t size, DecodedBmp& out)>;
+void SetPngDecoder(PngDecoder decoder);
+
+// Reads szShowPath/pszFileName (a bitmap file, or a PNG where a decoder is
+// installed) into the window: a bitmap cx wide and
 // 2 cy + 1 high with the picture in rows 1..cy, usLinepels, usMaxlines,
 // cBitCount, usColour (the file's grey count), ccnt 0, rcnt 1, the picture
 // area and the view at the top. The file is checked and decoded into new

@@ -25,10 +25,10 @@
 
 namespace {
 
-PngWriter& pngWriter()
+PngEncoder& pngEncoder()
 {
-    static PngWriter writer;
-    return writer;
+    static PngEncoder encoder;
+    return encoder;
 }
 
 void postError(platform::Poster& poster, const WINDATA* pvw, std::uint16_t caption, std::uint16_t text,
@@ -124,8 +124,9 @@ void RecoverInto(platform::Poster& poster, const WINDATA* pvw, const std::string
 }
 
 // Writes the image into dir as base: through a locked temporary file, never
-// replacing another received picture (keepOthers), a refused name stored
-// under a generated one. Returns 0 or the errno; `placed` is the name used.
+// replacing another received picture (keepOthers), a refused name of a bitmap
+// stored under a generated one (a PNG's is reported). Returns 0 or the errno;
+// `placed` is the name used.
 int SaveInto(const std::string& dir, const std::string& base, const std::vector<std::uint8_t>& file,
              const char* longName, bool keepOthers, std::string& placed)
 {
@@ -138,7 +139,8 @@ int SaveInto(const std::string& dir, const std::string& base, const std::vector<
     placed = base;
     err = keepOthers ? savefile::PlaceKeepingOthers(tmp.path, dir, base, placed)
                      : savefile::Place(tmp.path, dir + "/" + base, true);
-    if (refusedName(err)) {
+    const bool bitmap = file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+    if (refusedName(err) && bitmap) {
         // A name the file system refuses: a generated short name carries it as its long name.
         SetLongNameAttribute(tmp.path.c_str(), base.c_str());
         const std::string root = dir == "/" ? "" : dir;
@@ -168,9 +170,9 @@ void SetFallbackPictureFolder(const std::string& dir)
     fallbackFolder() = dir;
 }
 
-void SetPngWriter(PngWriter writer)
+void SetPngEncoder(PngEncoder encoder)
 {
-    pngWriter() = std::move(writer);
+    pngEncoder() = std::move(encoder);
 }
 
 bool IsReceivedPictureName(const std::string& name)
@@ -226,28 +228,21 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
         path = dir + "/" + base;
     }
 
-    if (pszFullFile && endsWithNoCase(path, ".png") && pngWriter()) {
-        int err = 0;
-        {
-            std::unique_lock<std::mutex> lock;
-            if (exclusion)
-                lock = std::unique_lock(*exclusion);
-            err = pvw->hbm ? pngWriter()(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax, pvw->usColour, path) : EINVAL;
-        }
-        if (err) {
-            postOpenError(poster, pvw, err);
-            return {};
-        }
-        return path;
-    }
-
+    const bool png = endsWithNoCase(path, ".png") && pngEncoder();
     std::vector<std::uint8_t> file;
+    int encodeErr = 0;
     {
         std::unique_lock<std::mutex> lock;
         if (exclusion)
             lock = std::unique_lock(*exclusion);
-        if (pvw->hbm)
+        if (pvw->hbm && png)
+            encodeErr = pngEncoder()(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax, pvw->usColour, file);
+        else if (pvw->hbm)
             file = EncodeBmpFile(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax, pvw->usColour, ps && ps->fCompress);
+    }
+    if (encodeErr) {
+        postOpenError(poster, pvw, encodeErr);
+        return {};
     }
     if (file.empty()) {
         postError(poster, pvw, IDS_UNABLE_TO_QUERY_BITS, IDS_LAST_ERROR_RC, EINVAL);

@@ -12,7 +12,7 @@
 // left by a crash is recovered before a Save into its folder (picture/recover.h).
 // A name the file system refuses (too long, invalid) is
 // stored as "FAX%05d.BMP" (the largest number in the directory + 1) with the
-// refused name as its ".LONGNAME".
+// refused name as its ".LONGNAME"; a PNG whose name is refused is reported.
 //
 // The Save of a picture not read from a file (pbmfh none) whose name has the
 // received form "FAX on YYYY-MM-DD at HH-MM.BMP" never replaces a file: when
@@ -32,7 +32,9 @@
 
 #include <functional>
 #include <mutex>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/messaging.h"
 #include "records/windata.h"
@@ -40,11 +42,13 @@
 // Where a Save goes when the window's folder cannot be used; none: nowhere.
 void SetFallbackPictureFolder(const std::string& dir);
 
-// Writes the area base..max of bm as a PNG at path; returns 0 or an errno.
-// The application installs it; "Save as" to a name ending in ".png" uses it.
-using PngWriter =
-    std::function<int(const platform::Bitmap& bm, PointL base, PointL max, unsigned usColour, const std::string& path)>;
-void SetPngWriter(PngWriter writer);
+// Encodes the area base..max of bm as a PNG file image into `file`; returns 0
+// or an errno. The application installs it; a target name ending in ".png"
+// ("Save as", or Save of a PNG on show) is written from it, by the same
+// temporary file and rename as a bitmap.
+using PngEncoder = std::function<int(const platform::Bitmap& bm, PointL base, PointL max, unsigned usColour,
+                                     std::vector<std::uint8_t>& file)>;
+void SetPngEncoder(PngEncoder encoder);
 
 // The window's bitmap is read while `exclusion` (if given) is held; the file
 // is written after it is released. Returns the path the picture was stored

@@ -37,6 +37,7 @@ constexpr Entry kStrings[] = {
     {IDS_BAD_HUFFMAN_CODE, "Huffman code does not exist"},
     {IDS_TOO_LARGE, "Picture is too large for memory"},
     {IDS_BAD_PLANES, "Number of planes is not 1"},
+    {IDS_BAD_PNG, "PNG picture data is damaged"},
     {IDS_SAVED_ELSEWHERE, "Picture saved in another folder"},
     {IDS_PICTURES_RECOVERED, "Pictures recovered"},
     {IDS_SETTINGS_NOT_READ, "Settings not read"},

@@ -37,6 +37,7 @@ enum : std::uint16_t {
     IDS_BAD_HUFFMAN_CODE = 40,
     IDS_TOO_LARGE = 41,
     IDS_BAD_PLANES = 42,
+    IDS_BAD_PNG = 43,
     // Captions of what an unattended receiver tells its user.
     IDS_SAVED_ELSEWHERE = 60,
     IDS_PICTURES_RECOVERED = 61,

@@ -4,8 +4,9 @@
 #include "platform/types.h"
 #include "records/windata.h"
 
-// Lets "Save as" write a PNG for a name ending in ".png".
-void InstallPngWriter();
+// PNG files beside bitmaps: "Save as" (and Save of a PNG on show) writes a
+// name ending in ".png" as a grey PNG, and the reader shows PNG files.
+void InstallPngCodecs();
 // Save as: the file dialog on the window thread, then the writer.
 void SaveAs(WINDATA* pvw);
 // Every other command value.

@@ -41,8 +41,18 @@ bool ParseRaw(const std::string& text, Options& o, std::string& error)
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error)
 {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A picture; "--" lets a name that begins with "-" through.
+        if (optionsEnded || a.empty() || a[0] != '-') {
+            o.pictures.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
                 error = "option " + a + " needs a value";
@@ -110,8 +120,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
 
 const char* UsageText()
 {
-    return "Usage: korvanel [options]\n"
+    return "Usage: korvanel [options] [PICTURE...]\n"
            "Receives weather-fax broadcasts from the sound card, a recording or standard input.\n"
+           "Pictures named after the options (.BMP or .png files) open together in a viewing\n"
+           "window as a slide show.\n"
            "\n"
            "  --input FILE       take the audio from a WAV file instead of the sound card\n"
            "  --input -          take the audio from standard input (WAV, or raw samples in\n"
@@ -130,6 +142,7 @@ const char* UsageText()
            "                     half-cycle demodulator) for this run\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
+           "  --                 what follows names pictures, even when it begins with -\n"
            "\n"
            "Each picture saved is named on standard output, one full path a line, with\n"
            "NAME.json beside it describing the picture; messages go to standard error.\n"

@@ -19,8 +19,11 @@ struct Options {
     std::string config;         // the settings file; empty: korvanel.ini
     bool help = false;
     bool version = false;
+    std::vector<std::string> pictures; // files after the options: shown in a viewing window at start
 };
 
-// Parses argv; on a mistake returns false with error set.
+// Parses argv; on a mistake returns false with error set. An argument that
+// is not an option (or any after "--") names a picture; the files themselves
+// are looked at when the program starts.
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error);
 const char* UsageText();

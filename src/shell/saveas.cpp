@@ -1,5 +1,4 @@
 #include <QFileDialog>
-#include <QImage>
 
 #include "dialogs/printing.h"
 #include "picture/bmpwrite.h"
@@ -12,33 +11,6 @@
 #include "records/strings.h"
 
 using namespace platform;
-
-namespace {
-
-// "Save as" to a name ending in ".png": the picture area as a grey PNG, for
-// sharing charts by mail or on the web.
-int WritePng(const Bitmap& bm, PointL base, PointL max, unsigned usColour, const std::string& path)
-{
-    const int w = max.x - base.x + 1, h = max.y - base.y + 1;
-    if (w <= 0 || h <= 0)
-        return EINVAL;
-    QImage img(w, h, QImage::Format_Grayscale8);
-    const unsigned n = std::max(usColour, 2u);
-    for (int y = 0; y < h; ++y) {
-        uchar* line = img.scanLine(y);
-        const int row = max.y - y;
-        for (int x = 0; x < w; ++x)
-            line[x] = GreyLevel(static_cast<unsigned>(bm.pixel(base.x + x, row)), n);
-    }
-    return img.save(QString::fromStdString(path), "PNG") ? 0 : EIO;
-}
-
-} // namespace
-
-void InstallPngWriter()
-{
-    SetPngWriter(&WritePng);
-}
 
 void SaveAs(WINDATA* pvw)
 {

@@ -62,7 +62,7 @@ void StartSoundThread(WINDATA* pvw)
 
 void StartBackground(WINDATA*)
 {
-    InstallPngWriter();
+    InstallPngCodecs();
     WorkerHooks hooks;
     hooks.beep = [](unsigned hz, unsigned ms) { Beep(static_cast<int>(hz), static_cast<int>(ms)); };
     hooks.print = &PrintFax;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "dialogs/viewwindow.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
 #include "picture/bmpwrite.h"
@@ -222,6 +223,7 @@ int KorvanelMain(int argc, char** argv)
         CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
     Tell(haveDisplay, IDS_PICTURES_RECOVERED, DescribeRecovery(RecoverInterruptedSaves(korvex), korvex));
     StartInputRun(options, frame->hwnd());
+    OpenPicturesAtStart(options.pictures);
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))
         CloseWhenShown();
 

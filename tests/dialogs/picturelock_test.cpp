@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "../picture/picture_fixtures.h"
@@ -32,18 +33,26 @@ TEST(PictureLock, QuarterTurnsOfAViewingWindowWhileItRepaints)
 
     std::atomic<bool> done{false};
     long reads = 0, mismatches = 0;
+    // The turns begin once the painter paints: eight turns can be over before
+    // a thread just started runs at all.
+    std::promise<void> painting;
     std::thread painter([&] {
         while (!done) {
-            const std::lock_guard lock(PictureExclusion(&pic.w));
-            const platform::Bitmap& bm = *pic.w.hbm;
-            if (bm.width() != pic.w.usLinepels || bm.height() != 2 * pic.w.usMaxlines + 1)
-                ++mismatches;
-            long sum = 0;
-            for (int y = 0; y < bm.height(); y += 7)
-                sum += bm.row(y)[0];
-            reads += sum >= 0;
+            {
+                const std::lock_guard lock(PictureExclusion(&pic.w));
+                const platform::Bitmap& bm = *pic.w.hbm;
+                if (bm.width() != pic.w.usLinepels || bm.height() != 2 * pic.w.usMaxlines + 1)
+                    ++mismatches;
+                long sum = 0;
+                for (int y = 0; y < bm.height(); y += 7)
+                    sum += bm.row(y)[0];
+                reads += sum >= 0;
+            }
+            if (reads == 1)
+                painting.set_value();
         }
     });
+    painting.get_future().wait();
     constexpr int kTurns = 8;
     for (int i = 0; i < kTurns; ++i)
         platform::post(hwndBackground, WM_JOB_ROTATE90, platform::fromPtr(&pic.w));

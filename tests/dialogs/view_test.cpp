@@ -1,7 +1,8 @@
 // Viewing windows beside the main window: the window itself, a slide show
 // through the real window procedure (steps posted, never waited for on the
-// clock), the files of every form the writer makes, drops, and a worker job
-// turning the picture of a window that repaints meanwhile.
+// clock), the files of every form the writer makes (PNG too), drops, files
+// named on the command line, and a worker job turning the picture of a
+// window that repaints meanwhile.
 #include "view_fixture.h"
 
 #include <QGuiApplication>
@@ -9,7 +10,9 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "records/opendata.h"
 
@@ -20,6 +23,26 @@ namespace {
 QString title(Frame* v)
 {
     return v->windowTitle();
+}
+
+// Waits for a viewing window other than those given that shows a picture of
+// `linepels` dots in a slide show.
+Frame* NewViewShowing(std::initializer_list<const Frame*> known, int linepels)
+{
+    Frame* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* f = qobject_cast<Frame*>(w);
+                WINDATA* pvw = f ? WindowData(f->hwnd()) : nullptr;
+                if (pvw && pvw->po && pvw->usLinepels == linepels &&
+                    std::find(known.begin(), known.end(), f) == known.end())
+                    found = f;
+            }
+            return found != nullptr;
+        },
+        5000);
+    return found;
 }
 
 TEST_F(ViewTest, ViewingWindowOpensActiveAtItsPlaceWithItsOwnMenu)
@@ -147,6 +170,7 @@ TEST_F(ViewTest, AFileThatVanishedEndsTheShowAndKeepsThePictureOnShow)
 struct FileForm {
     unsigned greys;
     bool compress;
+    bool png = false; // "Save as" a name ending in ".png"
 };
 
 class ViewFileForms : public ViewTest, public ::testing::WithParamInterface<FileForm> {};
@@ -154,7 +178,7 @@ class ViewFileForms : public ViewTest, public ::testing::WithParamInterface<File
 TEST_P(ViewFileForms, EverySavedFormOpensWithItsPixels)
 {
     const FileForm f = GetParam();
-    const std::string name = picture("p.BMP", nullptr, 77, 23, f.greys, f.compress);
+    const std::string name = picture(f.png ? "p.png" : "p.BMP", nullptr, 77, 23, f.greys, f.compress);
     Frame* v = openView();
     WINDATA* pvw = data(v);
     StartSlideShow(pvw, dir.path(), {name}, 5);
@@ -173,7 +197,34 @@ TEST_P(ViewFileForms, EverySavedFormOpensWithItsPixels)
 
 INSTANTIATE_TEST_SUITE_P(Forms, ViewFileForms,
                          ::testing::Values(FileForm{2, false}, FileForm{2, true}, FileForm{16, false},
-                                           FileForm{16, true}, FileForm{256, false}, FileForm{256, true}));
+                                           FileForm{16, true}, FileForm{256, false}, FileForm{256, true},
+                                           FileForm{2, false, true}, FileForm{16, false, true},
+                                           FileForm{256, false, true}));
+
+TEST_F(ViewTest, ADamagedPngGetsTheReadersMessageAndThePictureStays)
+{
+    const std::string a = picture("a.BMP", nullptr, 40, 30);
+    const std::string good = picture("good.png", nullptr, 50, 20);
+    {
+        // The PNG signature, then what no PNG holds; and a good one cut short.
+        std::ofstream(dir.file("bad.png"), std::ios::binary) << "\x89PNG\r\n\x1a\nnot a PNG chunk at all";
+        const auto bytes = picture_test::ReadFile(dir.file(good));
+        std::ofstream(dir.file("cut.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    Frame* v = openView();
+    WINDATA* pvw = data(v);
+    StartSlideShow(pvw, dir.path(), {a, "bad.png", "cut.png"}, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 40; }, 3000));
+    for (const char* name : {"bad.png", "cut.png"}) {
+        BoxAnswerer ok(QMessageBox::Ok);
+        send(v, CMD_FORWARD);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ok.seen.empty(); }, 3000)) << name;
+        EXPECT_EQ(ok.seen[0], "Error reading bitmap: PNG picture data is damaged") << name;
+        EXPECT_EQ(pvw->usLinepels, 40) << name;
+        EXPECT_STREQ(pvw->szFName, "a.BMP") << name;
+    }
+}
 
 TEST_F(ViewTest, DroppedPicturesBecomeASlideShow)
 {
@@ -181,10 +232,12 @@ TEST_F(ViewTest, DroppedPicturesBecomeASlideShow)
     const std::string b = picture("b.bmp", nullptr, 50, 20);
     Frame* v = openView();
     WINDATA* pvw = data(v);
+    const std::string c = picture("c.PNG", nullptr, 60, 10);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file(a))),
                   QUrl::fromLocalFile(QString::fromStdString(dir.file("notes.txt"))),
-                  QUrl::fromLocalFile(QString::fromStdString(dir.file(b)))});
+                  QUrl::fromLocalFile(QString::fromStdString(dir.file(b))),
+                  QUrl::fromLocalFile(QString::fromStdString(dir.file(c)))});
     // As a file manager drops: the drag enters, then the drop.
     auto dropOn = [&mime](QWidget* target) {
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -196,25 +249,60 @@ TEST_F(ViewTest, DroppedPicturesBecomeASlideShow)
     dropOn(v->client());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 40; }, 3000));
     ASSERT_NE(pvw->po, nullptr);
-    EXPECT_EQ(pvw->po->ulCount, 2u) << "only the pictures";
+    EXPECT_EQ(pvw->po->ulCount, 3u) << "only the pictures";
+    EXPECT_STREQ(pvw->po->afd[2].szFName, "c.PNG");
     EXPECT_EQ(std::string(pvw->szShowPath), dir.path());
     EXPECT_TRUE(v->menu().isEnabled(MENU_SHOW));
+    for (const int linepels : {50, 60}) {
+        send(v, CMD_FORWARD);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == linepels; }, 3000)) << "the PNG shows";
+    }
 
     // Dropped on the main window: a new viewing window shows them.
-    const std::size_t before = QApplication::topLevelWidgets().size();
     dropOn(frame->client());
-    Frame* other = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = qobject_cast<Frame*>(w); f && f != v && f != frame && data(f) && data(f)->po)
-                    other = f;
-            return other && data(other)->usLinepels == 40;
-        },
-        5000));
+    Frame* other = NewViewShowing({v, frame}, 40);
+    ASSERT_NE(other, nullptr);
     views.push_back(other);
-    EXPECT_GT(QApplication::topLevelWidgets().size(), before);
     EXPECT_EQ(w()->po, nullptr) << "the main window keeps its picture";
+}
+
+TEST_F(ViewTest, PicturesNamedOnTheCommandLineOpenTogetherInOneViewingWindow)
+{
+    const std::string a = picture("a.BMP", "FAX on 2026-12-16 at 14-05.BMP", 40, 30);
+    const std::string b = picture("b.png", nullptr, 50, 20);
+    std::ofstream(dir.file("notes.txt")) << "not a picture";
+    ::testing::internal::CaptureStderr();
+    const std::size_t handed =
+        OpenPicturesAtStart({dir.file(a), dir.file("missing.BMP"), dir.file("notes.txt"), dir.file(b)});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handed, 2u);
+    EXPECT_NE(said.find(dir.file("missing.BMP") + ": No such file or directory"), std::string::npos) << said;
+    EXPECT_NE(said.find(dir.file("notes.txt") + ": not shown"), std::string::npos) << said;
+
+    Frame* v = NewViewShowing({frame}, 40);
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    WINDATA* pvw = data(v);
+    EXPECT_EQ(pvw->po->ulCount, 2u);
+    EXPECT_EQ(std::string(pvw->szShowPath), dir.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title(v) == "View Faxes      ; FAX on 2026-12-16 at 14-05.BMP"; }, 3000))
+        << title(v).toStdString();
+    EXPECT_TRUE(v->menu().isEnabled(MENU_SHOW));
+    send(v, CMD_FORWARD);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 50; }, 3000));
+
+    // Nothing that exists: no window.
+    auto frames = [] {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return std::count_if(all.cbegin(), all.cend(),
+                             [](QWidget* w) { return qobject_cast<Frame*>(w) && w->isVisible(); });
+    };
+    const auto before = frames();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenPicturesAtStart({dir.file("missing.BMP")}), 0u);
+    ::testing::internal::GetCapturedStderr();
+    settle();
+    EXPECT_EQ(frames(), before);
 }
 
 TEST_F(ViewTest, TurningThePictureWhileItRepaintsAndStepsArrive)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on an X server: the first run opens Set Initial
-# Parameters by itself, Set Parameters is opened from the menu; SIGTERM with
-# either open ends the program in order: exit 0, settings written.
+# Parameters by itself, Set Parameters is opened from the menu, a picture
+# named on the command line opens in a viewing window; SIGTERM with any of
+# them open ends the program in order: exit 0, settings written.
 # The audio comes from a recording, so that no sound-card box stands in the
 # way. Without Xvfb and xdotool the test is skipped (exit 77).
 set -euo pipefail
@@ -74,4 +75,15 @@ xdotool key --clearmodifiers alt+o
 xdotool key p
 wait_window "Set Parameters" >/dev/null
 end_with_term "$pid" "Set Parameters"
+
+# A picture received offscreen, then named on the command line with one that
+# is missing: the viewing window shows the first by its name, the other is
+# reported on standard error.
+QT_QPA_PLATFORM=offscreen "$korvanel" --input "$recording" --auto --exit-at-end >saved.txt 2>stderr.txt
+picture=$(head -1 saved.txt)
+"$korvanel" --input "$recording" "$picture" missing.BMP 2>stderr.txt &
+pid=$!
+wait_window "View Faxes      ; $(basename "$picture")" >/dev/null
+grep -q "missing.BMP: No such file or directory" stderr.txt || { echo "missing picture not reported"; cat stderr.txt; exit 1; }
+end_with_term "$pid" "a viewing window"
 echo ok

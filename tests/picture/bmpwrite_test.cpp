@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         ps = nullptr;
-        SetPngWriter({});
+        SetPngEncoder({});
     }
     static std::string longName(const std::string& path)
     {
@@ -273,20 +273,32 @@ TEST_F(WriteBmpTest, CompressedWhenTheSettingSaysSo)
     EXPECT_EQ(f.size(), 86 + Le32(f, 34));
 }
 
-TEST_F(WriteBmpTest, SaveAsPngGoesToTheHook)
+TEST_F(WriteBmpTest, PngNamesGoThroughTheEncoderAndTheSameSafeWrite)
 {
-    std::string got;
-    SetPngWriter([&](const platform::Bitmap& bm, PointL base, PointL max, unsigned n, const std::string& path) {
-        got = path + " " + std::to_string(bm.width()) + " " + std::to_string(max.y - base.y + 1) + " " +
-              std::to_string(n);
-        return path.find("denied") != std::string::npos ? EACCES : 0;
+    int fails = 0;
+    SetPngEncoder([&](const platform::Bitmap& bm, PointL base, PointL max, unsigned n, std::vector<std::uint8_t>& f) {
+        const std::string got =
+            std::to_string(bm.width()) + " " + std::to_string(max.y - base.y + 1) + " " + std::to_string(n);
+        f.assign(got.begin(), got.end());
+        return fails;
     });
+    auto text = [](const std::string& path) {
+        const auto bytes = ReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
     PictureWindow pic(40, 6, 16, dir.path());
+    // "Save as" chart.PNG, and Save of a PNG on show: PNG bytes, never a bitmap under a PNG name.
     WriteBmp(nullptr, dir.file("chart.PNG").c_str(), nullptr, &pic.w, poster);
-    EXPECT_EQ(got, dir.file("chart.PNG") + " 40 6 16");
-    WriteBmp(nullptr, dir.file("denied.png").c_str(), nullptr, &pic.w, poster);
+    EXPECT_EQ(text(dir.file("chart.PNG")), "40 6 16");
+    WriteBmp("shown.png", nullptr, nullptr, &pic.w, poster);
+    EXPECT_EQ(text(dir.file("shown.png")), "40 6 16");
+
+    // An encoder that fails: its message, and the file already there stays whole.
+    fails = ENOMEM;
+    WriteBmp(nullptr, dir.file("chart.PNG").c_str(), nullptr, &pic.w, poster);
     ASSERT_EQ(poster.seen().size(), 1u);
-    EXPECT_EQ(poster.seen()[0].mp1, platform::makeLong(IDS_UNABLE_TO_OPEN, EACCES));
+    EXPECT_EQ(poster.seen()[0].mp1, platform::makeLong(IDS_UNABLE_TO_OPEN, ENOMEM));
+    EXPECT_EQ(text(dir.file("chart.PNG")), "40 6 16");
 }
 
 } // namespace

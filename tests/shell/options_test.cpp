@@ -56,12 +56,40 @@ TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
         {{"--demo", "--raw", "11025"}, "--input"},
         {{"--output-dir", ""}, "needs a name"},
         {{"--config"}, "needs a value"},
+        {{"chart.BMP", "-x"}, "unknown option -x"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
         EXPECT_FALSE(p.ok) << c.args.back();
         EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
     }
+}
+
+TEST(OptionsTest, ArgumentsThatAreNotOptionsNamePictures)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> pictures;
+        std::string input;
+    } cases[] = {
+        {{}, {}, ""},
+        {{"a.BMP"}, {"a.BMP"}, ""},
+        {{"--auto", "KORVEX/FAX on 2026-12-16 at 14-05.BMP", "/tmp/b.png"},
+         {"KORVEX/FAX on 2026-12-16 at 14-05.BMP", "/tmp/b.png"},
+         ""},
+        // An option's value is not a picture; pictures may stand between options.
+        {{"--input", "rec.wav", "a.BMP", "--auto", "b.BMP"}, {"a.BMP", "b.BMP"}, "rec.wav"},
+        {{"--input", "-", "a.BMP"}, {"a.BMP"}, "-"},
+        // After "--" every argument is a picture, whatever it begins with.
+        {{"--", "-dash.BMP", "--auto"}, {"-dash.BMP", "--auto"}, ""},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.o.pictures, c.pictures) << c.args.size() << " arguments";
+        EXPECT_EQ(p.o.input, c.input);
+    }
+    EXPECT_FALSE(parse({"--", "-dash.BMP", "--auto"}).o.autoMode);
 }
 
 TEST(OptionsTest, PlacesForAService)
