@@ -164,8 +164,13 @@ int KorvanelMain(int argc, char** argv)
         return 0;
     }
     installQtMessageFilter();
-    // Without a display the program still runs, offscreen.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    // Without a display the program still runs, offscreen. An empty variable
+    // (DISPLAY= in a service's environment) names no display either.
+    const auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!given("QT_QPA_PLATFORM") && !given("DISPLAY") && !given("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     DUMMYPOINTER.x = 9999;

@@ -37,6 +37,8 @@ grep -qx 'Exec=korvanel' "$root/usr/share/applications/org.korvanel.korvanel.des
 
 run="$work/run"
 mkdir -p "$run"
-(cd "$run" && QT_QPA_PLATFORM=offscreen timeout 300 "$root/usr/bin/korvanel" --demo)
+# As on a server: no display at all, or empty display variables; the program
+# goes offscreen by itself.
+(cd "$run" && env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= timeout 300 "$root/usr/bin/korvanel" --demo)
 ls "$run/KORVEX"/*.BMP >/dev/null || { echo "the demo received no picture"; exit 1; }
 echo "installed korvanel --demo: $(ls "$run/KORVEX" | head -1)"
