@@ -246,7 +246,13 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
     case WM_INPUT_READY: OnInputReady(pvw); return 0;
     case WM_DEVICE_RETRY: RetryDevice(pvw, static_cast<std::uint32_t>(mp1), static_cast<std::uint32_t>(mp2)); return 0;
-    case WM_AWAIT_PHASING: px->flag = kPhasingWaitWhite; return 0;
+    case WM_AWAIT_PHASING: {
+        // Between two buffers, never inside one: the phasing search then
+        // starts at the same sample in every decoding of a recording.
+        std::lock_guard lock(ReceptionExclusion());
+        px->flag = kPhasingWaitWhite;
+        return 0;
+    }
     case WM_PICTURE_START:
         Beep(1800, 125);
         pvw->fPicyStarted = 1;
