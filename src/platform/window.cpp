@@ -38,7 +38,7 @@ struct GuiTarget : Target {
     void post(const Message& m) override
     {
         if (client)
-            QCoreApplication::postEvent(client, new MessageEvent(m));
+            postToWidget(client, m);
     }
     MResult send(const Message& m) override { return client ? client->dispatch(m.msg, m.mp1, m.mp2) : 0; }
 };
@@ -47,6 +47,16 @@ std::mutex framesMutex;
 std::unordered_map<Hwnd, Frame*> frames;
 
 } // namespace
+
+void postToWidget(QObject* receiver, const Message& m)
+{
+    QCoreApplication::postEvent(receiver, new MessageEvent(m));
+}
+
+const Message* postedMessage(const QEvent* e)
+{
+    return e->type() == MessageEvent::type() ? &static_cast<const MessageEvent*>(e)->message : nullptr;
+}
 
 Frame* frameOf(Hwnd hwnd)
 {
@@ -70,9 +80,8 @@ MResult ClientWidget::dispatch(std::uint32_t msg, MParam mp1, MParam mp2)
 
 bool ClientWidget::event(QEvent* e)
 {
-    if (e->type() == MessageEvent::type()) {
-        const Message& m = static_cast<MessageEvent*>(e)->message;
-        dispatch(m.msg, m.mp1, m.mp2);
+    if (const Message* m = postedMessage(e)) {
+        dispatch(m->msg, m->mp1, m->mp2);
         return true;
     }
     return QWidget::event(e);

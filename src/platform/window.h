@@ -57,6 +57,12 @@ enum : std::uint16_t {
     SB_PAGERIGHT = 4,
 };
 
+// A posted message reaches a widget through Qt's event queue of the
+// widget's thread: postToWidget queues it, postedMessage finds it again in
+// the widget's event() (null for any other event).
+void postToWidget(QObject* receiver, const Message& m);
+const Message* postedMessage(const QEvent* e);
+
 class ClientWidget : public QWidget {
     Q_OBJECT
 public:

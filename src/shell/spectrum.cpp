@@ -26,17 +26,6 @@ namespace {
 
 constexpr int kTitleHeight = 18;
 
-class MessageEvent : public QEvent {
-public:
-    static QEvent::Type type()
-    {
-        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return t;
-    }
-    explicit MessageEvent(const Message& m) : QEvent(type()), message(m) {}
-    Message message;
-};
-
 class SpectrumClient : public QWidget {
 public:
     explicit SpectrumClient(QWidget* parent) : QWidget(parent)
@@ -51,12 +40,11 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == MessageEvent::type()) {
-            const Message& m = static_cast<MessageEvent*>(e)->message;
-            if (m.msg == WM_QUIT)
+        if (const Message* m = postedMessage(e)) {
+            if (m->msg == WM_QUIT)
                 Quit();
             else if (hwnd != 0)
-                InformationClient(hwnd, m.msg, m.mp1, m.mp2);
+                InformationClient(hwnd, m->msg, m->mp1, m->mp2);
             return true;
         }
         return QWidget::event(e);
@@ -93,7 +81,7 @@ struct SpectrumTarget : Target {
     void post(const Message& m) override
     {
         if (client)
-            QCoreApplication::postEvent(client, new MessageEvent(m));
+            postToWidget(client, m);
     }
     MResult send(const Message& m) override
     {
