@@ -24,6 +24,20 @@ struct Canvas {
             for (int x = std::max(x0, 0); x < std::min(x1, g.width); ++x)
                 g.pixels[static_cast<std::size_t>(y) * g.width + x] = v;
     }
+    // A white picture of the size inside a black border; returns the
+    // border's thickness.
+    int framed(int width, int height)
+    {
+        g.width = width;
+        g.height = height;
+        g.pixels.assign(static_cast<std::size_t>(width) * height, kWhite);
+        const int b = std::max(2, width / 200);
+        box(0, 0, width, b, kBlack);
+        box(0, height - b, width, height, kBlack);
+        box(0, 0, b, height, kBlack);
+        box(width - b, 0, width, height, kBlack);
+        return b;
+    }
 };
 
 } // namespace
@@ -33,16 +47,8 @@ GreyImage MakeTestChart(int width, int height)
     GreyImage g;
     if (width <= 0 || height <= 0)
         return g;
-    g.width = width;
-    g.height = height;
-    g.pixels.assign(static_cast<std::size_t>(width) * height, kWhite);
     Canvas c{g};
-
-    int b = std::max(2, width / 200); // border thickness
-    c.box(0, 0, width, b, kBlack);
-    c.box(0, height - b, width, height, kBlack);
-    c.box(0, 0, b, height, kBlack);
-    c.box(width - b, 0, width, height, kBlack);
+    const int b = c.framed(width, height);
 
     // Inner area, split into bands from the top.
     int x0 = 2 * b, x1 = width - 2 * b, w = std::max(1, x1 - x0);
@@ -129,15 +135,8 @@ GreyImage MakePatternChart(int width, int height)
     GreyImage g;
     if (width <= 0 || height <= 0)
         return g;
-    g.width = width;
-    g.height = height;
-    g.pixels.assign(static_cast<std::size_t>(width) * height, kWhite);
     Canvas c{g};
-    int b = std::max(2, width / 200);
-    c.box(0, 0, width, b, kBlack);
-    c.box(0, height - b, width, height, kBlack);
-    c.box(0, 0, b, height, kBlack);
-    c.box(width - b, 0, width, height, kBlack);
+    const int b = c.framed(width, height);
 
     // Periods in dots at 1808 dots per line: 4, 6 and 8 dots alternate at
     // 450 Hz at 60, 90 and 120 lpm; 9 near 400 Hz, 12 near 300 Hz. Scaled to
