@@ -1,9 +1,6 @@
 #include "shell/capture.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -94,15 +91,6 @@ void joinRecordingThread(Capture& c)
         t.join();
 }
 
-// A pipe, socket or terminal may send nothing for a long time; a file never waits.
-bool MayWaitForBytes(const InputConfig& input)
-{
-    struct stat st {};
-    const bool found =
-        input.kind == InputKind::File ? ::stat(input.path.c_str(), &st) == 0 : ::fstat(input.stdinFd, &st) == 0;
-    return found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
-}
-
 void stopLocked(Capture& c)
 {
     SetPlaylistLoop(*px, kBranchEnd);
@@ -157,7 +145,7 @@ void RecordTheWave(WINDATA* pvw)
         c.card->selectInput(ps->ulConnectorType); // where the card has no such control, its input stays
         source = c.card.get();
     } else {
-        if (!inputOpened() && MayWaitForBytes(input)) {
+        if (!inputOpened() && mayWaitForBytes(input)) {
             // The pipe has sent nothing yet: it is opened on a thread of its
             // own, which tells the window (WM_INPUT_READY) when it can be used.
             if (!c.opening) {

@@ -84,16 +84,13 @@ bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
     }
     // A pipe may send nothing for a long time (an SDR program still starting):
     // it is opened where its samples are read, and the window comes up at once.
-    struct stat st {};
-    const bool found =
-        config.kind == audio::InputKind::File ? ::stat(path.c_str(), &st) == 0 : ::fstat(config.stdinFd, &st) == 0;
-    if (found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)))
+    if (audio::mayWaitForBytes(config))
         return true;
     const auto format = audio::inputFormat(&error);
     if (!format)
         return false;
     ApplyInputFormat(*format);
-    if (config.kind == audio::InputKind::File) {
+    if (struct stat st{}; config.kind == audio::InputKind::File && ::stat(path.c_str(), &st) == 0) {
         const std::uint64_t bytes = static_cast<std::uint64_t>(st.st_size);
         const std::uint64_t seconds = bytes / std::max<std::uint32_t>(1, audio::bytesPerSecond(*format));
         recordingSamples = bytes / (format->bitsPerSample / 8u);

@@ -1,6 +1,7 @@
 #include "platform/audio/input.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -100,6 +101,16 @@ AudioSource* inputSource(std::string& error)
     if (!source)
         error = s.config.kind == InputKind::SoundCard ? "the input is the sound card" : s.error;
     return source;
+}
+
+bool mayWaitForBytes(const InputConfig& config)
+{
+    if (config.kind == InputKind::SoundCard)
+        return false;
+    struct stat st {};
+    const bool found =
+        config.kind == InputKind::File ? ::stat(config.path.c_str(), &st) == 0 : ::fstat(config.stdinFd, &st) == 0;
+    return found && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
 bool inputOpened()

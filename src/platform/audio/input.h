@@ -41,6 +41,10 @@ std::optional<AudioFormat> inputFormat(std::string* error = nullptr);
 // long time); no lock is held meanwhile.
 AudioSource* inputSource(std::string& error);
 
+// A pipe, socket or terminal may send nothing for a long time; a file never
+// waits, nor does the sound card.
+bool mayWaitForBytes(const InputConfig& config);
+
 // The input has been opened, or has failed to open: inputSource() no longer waits.
 bool inputOpened();
 
