@@ -15,12 +15,25 @@
 
 namespace {
 
+enum class Chart { kTest, kDetail };
+
 struct Case {
-    const char* name;
+    const char* name = "";
     unsigned rate = 22050, lpm = 120;
     int ioc = 576;
-    modulator::Conditions channel;
+    modulator::Conditions channel = {};
+    Chart chart = Chart::kTest;
 };
+
+// Noise after an ITU-R F.1487 channel, in a receiver's band.
+modulator::Conditions AfterChannel(const char* preset, double snr)
+{
+    modulator::Conditions c{.snr = snr, .passLo = 300, .passHi = 3300};
+    modulator::HfChannelPreset(preset, c.fading, c.delay);
+    return c;
+}
+
+constexpr modulator::Conditions k40Db{.snr = 40, .passLo = 300, .passHi = 3300};
 
 const Case kCases[] = {
     {.name = "clean, 11025/s", .rate = 11025},
@@ -47,6 +60,18 @@ const Case kCases[] = {
     {.name = "sender clock +20 ppm", .channel = {.ppm = 20}},
     {.name = "sender clock +60 ppm", .channel = {.ppm = 60}},
     {.name = "sender clock -60 ppm", .channel = {.ppm = -60}},
+    {.name = "detail, clean, 11025/s", .rate = 11025, .chart = Chart::kDetail},
+    {.name = "detail, clean, 22050/s", .chart = Chart::kDetail},
+    {.name = "detail, clean, 44100/s", .rate = 44100, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 11025/s", .rate = 11025, .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 22050/s", .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 44100/s", .rate = 44100, .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "moderate 10 dB, noise after the channel", .channel = AfterChannel("moderate", 10)},
+    {.name = "moderate 5 dB, noise after the channel", .channel = AfterChannel("moderate", 5)},
+    {.name = "disturbed 10 dB, noise after the channel", .channel = AfterChannel("disturbed", 10)},
+    {.name = "disturbed 5 dB, noise after the channel", .channel = AfterChannel("disturbed", 5)},
+    {.name = "carrier 1900 Hz -6 dB", .channel = {.carrierHz = 1900, .carrierDb = -6}},
+    {.name = "carrier 1200 Hz -3 dB", .channel = {.carrierHz = 1200, .carrierDb = -3}},
 };
 
 void Usage()
@@ -88,7 +113,9 @@ int main(int argc, char** argv)
         p.linesPerMinute = static_cast<int>(c.lpm);
         p.ioc = c.ioc;
         c.channel.applyTo(p);
-        const auto chart = modulator::MakeTestChart(modulator::LineWidth(p), rows);
+        const int width = modulator::LineWidth(p);
+        const auto chart =
+            c.chart == Chart::kDetail ? modulator::MakeDetailChart(width, rows) : modulator::MakeTestChart(width, rows);
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
         const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
         std::printf("| %s |", c.name);
