@@ -20,10 +20,30 @@ constexpr double kCarrierShare = 0.02; // and its least share of the band's powe
 constexpr double kFaxToneShare = 0.45; // a line with more is the fax's own tone (phasing's black)
 constexpr double kFaxLineHz = 80.0;    // black and white lines either side not taken for carriers
 
-// In-place radix-2 FFT of a power-of-two length.
-void Fft(std::vector<std::complex<double>>& a)
+// The Hann window and the twiddle factors of the carrier search's FFT.
+struct FftTables {
+    double window[CarrierFinder::kSize];
+    std::complex<double> twiddle[CarrierFinder::kSize / 2];
+    FftTables()
+    {
+        for (int k = 0; k < CarrierFinder::kSize; ++k)
+            window[k] = 0.5 - 0.5 * std::cos(kTwoPi * k / CarrierFinder::kSize);
+        for (int k = 0; k < CarrierFinder::kSize / 2; ++k)
+            twiddle[k] = std::polar(1.0, -kTwoPi * k / CarrierFinder::kSize);
+    }
+};
+
+const FftTables& Tables()
 {
-    const std::size_t n = a.size();
+    static const FftTables tables;
+    return tables;
+}
+
+// In-place radix-2 FFT of kSize points.
+void Fft(std::complex<double>* a)
+{
+    constexpr std::size_t n = CarrierFinder::kSize;
+    const FftTables& t = Tables();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
         for (; j & bit; bit >>= 1)
@@ -32,18 +52,15 @@ void Fft(std::vector<std::complex<double>>& a)
         if (i < j)
             std::swap(a[i], a[j]);
     }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -kTwoPi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> t = 1.0;
+    for (std::size_t len = 2, step = n / 2; len <= n; len <<= 1, step >>= 1)
+        for (std::size_t i = 0; i < n; i += len)
             for (std::size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * t;
+                const std::complex<double> u = a[i + k], b = a[i + k + len / 2], w = t.twiddle[k * step];
+                const std::complex<double> v{b.real() * w.real() - b.imag() * w.imag(),
+                                             b.real() * w.imag() + b.imag() * w.real()};
                 a[i + k] = u + v;
                 a[i + k + len / 2] = u - v;
-                t *= w;
             }
-        }
-    }
 }
 
 } // namespace
@@ -159,12 +176,13 @@ void CarrierFinder::clear()
 bool CarrierFinder::closeBlock()
 {
     filled_ = 0;
-    std::vector<std::complex<double>> a(kSize);
+    static thread_local std::complex<double> a[kSize];
+    const double* window = Tables().window;
     for (int k = 0; k < kSize; ++k)
-        a[static_cast<std::size_t>(k)] = buffer_[k] * (0.5 - 0.5 * std::cos(kTwoPi * k / kSize)); // Hann
+        a[k] = buffer_[k] * window[k];
     Fft(a);
     for (int k = 0; k < kSize / 2; ++k)
-        spectrum_[k] += std::norm(a[static_cast<std::size_t>(k)]);
+        spectrum_[k] += std::norm(a[k]);
     if (++blocks_ < kCarrierBlocks)
         return false;
 
