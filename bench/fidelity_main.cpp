@@ -4,6 +4,8 @@
 // normalised cross-correlation after the best shift (64 greys, as
 // received, not straightened), slant in dots per 100 lines, rows received.
 // A benchmark run by hand; its table goes into README.md.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,11 +78,33 @@ const Case kCases[] = {
 
 void Usage()
 {
-    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT]\n"
+    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT] [--pictures DIR]\n"
                "Sends the test chart through each channel of the table and prints, for the\n"
                "plain and robust front ends, the match with the chart (NCC), the slant in\n"
-               "dots per 100 lines and the rows received, as a Markdown table.\n",
+               "dots per 100 lines and the rows received, as a Markdown table. With\n"
+               "--pictures, the chart sent and the pictures received go to DIR as PGM files\n"
+               "named by the condition (sent, plain, robust).\n",
                stdout);
+}
+
+// "detail, clean, 22050/s" -> "detail-clean-22050s".
+std::string FileName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            out += *p;
+        else if (!out.empty() && out.back() != '-' && *p != '/')
+            out += '-';
+    return out;
+}
+
+bool SavePicture(const std::string& path, const Plane& plane, double top)
+{
+    modulator::GreyImage g{plane.width, plane.height, {}};
+    for (float v : plane.v)
+        g.pixels.push_back(static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / top), 0L, 255L)));
+    return modulator::WritePgm(path, g);
 }
 
 } // namespace
@@ -89,11 +113,14 @@ int main(int argc, char** argv)
 {
     int rows = 400;
     const char* only = nullptr;
+    std::string pictures;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rows = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
+            pictures = argv[++i];
         } else {
             Usage();
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -119,6 +146,9 @@ int main(int argc, char** argv)
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
         const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
         std::printf("| %s |", c.name);
+        const std::string stem = pictures.empty() ? "" : pictures + "/" + FileName(c.name);
+        if (!stem.empty() && !modulator::WritePgm(stem + "-sent.pgm", chart))
+            std::fprintf(stderr, "korvanel-fidelity: cannot write %s-sent.pgm\n", stem.c_str());
         for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
             OfflineSetup setup;
             setup.rate = c.rate;
@@ -130,6 +160,9 @@ int main(int argc, char** argv)
                 continue;
             }
             const Fidelity f = Score(got, sent);
+            const std::string file = stem + (fe == FrontEnd::kPlain ? "-plain.pgm" : "-robust.pgm");
+            if (!stem.empty() && !SavePicture(file, got.picture, setup.colours - 1.0))
+                std::fprintf(stderr, "korvanel-fidelity: cannot write %s\n", file.c_str());
             std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
         }
         std::printf("\n");
