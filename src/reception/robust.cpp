@@ -26,8 +26,11 @@ constexpr double kWideSnrDb = 16.0;
 constexpr int kWideRows = 8; // rows over kWideSnrDb before the picture widens
 // Tone-meter blocks of about 1/2756 s: its Nyquist frequency is above 675 Hz.
 constexpr double kBlockRate = 2756.25;
-constexpr double kInnerRate = 11025.0;   // the filters' rate for the tones and phasing
-constexpr double kPictureRate = 22050.0; // and for the picture: dot edges to a fraction of a dot
+constexpr double kInnerRate = 11025.0; // the filters' rate for the tones and phasing
+// The picture's filters run at the input's own rate up to this one (at
+// 22050/s twice as sharp as summed to 11025/s); 44100/s stays summed to
+// 11025/s, measured as sharp there as summed to 22050/s, at half the cost.
+constexpr double kPictureRate = 22050.0;
 // Fades: a pixel whose signal is under kFadeSnr times the noise is estimated
 // from the rows above and below; a row with a tenth of its pixels so is
 // counted as repaired. The pixels' power is smoothed along the line.
@@ -114,7 +117,7 @@ double CutoffFor(double snrDb, bool wide)
 // The picture has begun: its band from the SNR, at the picture's rate.
 void PictureBegun(ROBUSTDATA& r, WINDATA* pvw)
 {
-    r.retuneDecimation = std::max(1, static_cast<int>(std::lround(r.rate / kPictureRate)));
+    r.retuneDecimation = r.rate <= kPictureRate ? 1 : r.decimation;
     r.pictureCutoffHz = r.retuneCutoffHz = CutoffFor(SnrDb(r), false);
     r.quietRows = 0;
     r.cutoffSum = 0.0;
