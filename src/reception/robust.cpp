@@ -149,7 +149,10 @@ void PictureOver(ROBUSTDATA& r)
 void RepairRow(ROBUSTDATA& r, const FAXDATA& x, WINDATA* pvw)
 {
     int repaired = 0;
-    const int n = static_cast<int>(r.pels);
+    platform::Bitmap* bitmap = pvw->hbm;
+    if (bitmap != nullptr && (r.prevAt < 0 || r.prevAt >= bitmap->height()))
+        bitmap = nullptr;
+    const int n = std::min(static_cast<int>(r.pels), bitmap != nullptr ? bitmap->width() : static_cast<int>(r.pels));
     for (int c = 0; c < n; ++c) {
         const auto k = static_cast<std::size_t>(c);
         const double self = r.prevSnr[k];
@@ -162,8 +165,8 @@ void RepairRow(ROBUSTDATA& r, const FAXDATA& x, WINDATA* pvw)
         const double hz = (self * r.prevHz[k] + up * r.aboveHz[k] + down * r.rowHz[k]) / weight;
         r.prevHz[k] = static_cast<float>(hz);
         r.prevSnr[k] = static_cast<float>(std::max(self, 0.5 * std::max(up, down)));
-        if (pvw->hbm != nullptr)
-            pvw->hbm->setPixel(c, r.prevAt, RobustShade(r, x, pvw, hz));
+        if (bitmap != nullptr)
+            bitmap->setPixel(c, r.prevAt, RobustShade(r, x, pvw, hz));
         ++repaired;
     }
     if (repaired * 10 >= n)
