@@ -11,6 +11,7 @@
 #include "dialogs/help.h"
 #include "dialogs/helpsound.h"
 #include "dialogs/helptables.h"
+#include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/modal.h"
@@ -94,7 +95,10 @@ void OnCreate(Hwnd hwnd)
             StartFirstRun(pvw);
         }
     }
-    std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath);
+    if (std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s/KORVEX", gProgPath) >=
+        static_cast<int>(sizeof pvw->szShowPath))
+        platform::console::message(std::string("The start folder's name is too long for the picture folder: ") +
+                                   gProgPath);
     if (const std::string& dir = CurrentSession().pictureDir; !dir.empty())
         std::snprintf(pvw->szShowPath, sizeof pvw->szShowPath, "%s", dir.c_str());
     HelpInit(pvw);

@@ -72,8 +72,9 @@ TEST(DirList, PictureFilesByLongNameWithTheirFileNames)
     ScratchDir tmp;
     auto make = [&](const std::string& name, const char* longName) {
         std::ofstream(tmp.file(name)) << "x";
-        if (longName)
+        if (longName) {
             ASSERT_EQ(SetLongNameAttribute(tmp.file(name).c_str(), longName), 0);
+        }
     };
     make("FAX00002.BMP", "FAX on 2024-03-07 at 14-05.BMP");
     make("FAX00001.BMP", "FAX on 2024-03-07 at 09-00.BMP");

@@ -110,8 +110,9 @@ TEST_F(SetParamsTest, GreyChoicesFollowTheDisplay)
         ASSERT_EQ(Box(110)->count(), c.offered) << c.colours << " colours";
         EXPECT_EQ(Box(110)->itemText(0), "black & white");
         EXPECT_EQ(Box(110)->itemText(1), "16 greyscale");
-        if (c.offered == 6)
+        if (c.offered == 6) {
             EXPECT_EQ(Box(110)->itemText(5), "256 greyscale");
+        }
     }
 }
 

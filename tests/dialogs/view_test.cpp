@@ -32,7 +32,8 @@ QString title(Frame* v)
 Frame* NewViewShowing(std::initializer_list<const Frame*> known, int linepels)
 {
     Frame* found = nullptr;
-    QTest::qWaitFor(
+    // The caller checks what is found: null when none came in time.
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* f = qobject_cast<Frame*>(w);

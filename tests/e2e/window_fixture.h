@@ -44,8 +44,9 @@ protected:
         std::snprintf(gProgPath, sizeof gProgPath, "%s", ::testing::TempDir().c_str());
         ASSERT_EQ(::pipe(pipeFds), 0);
         const unsigned char silence[4] = {0x80, 0x80, 0x80, 0x80};
-        if (primeSilence)
+        if (primeSilence) {
             ASSERT_EQ(::write(pipeFds[1], silence, 4), 4);
+        }
         platform::audio::InputConfig in;
         in.kind = platform::audio::InputKind::Stdin;
         in.stdinFd = pipeFds[0];

@@ -147,11 +147,13 @@ std::vector<std::uint8_t> MakeFile(std::uint32_t cx, std::uint32_t cy, int bits,
     put(34, static_cast<std::uint32_t>(data.size()), 4);
     put(46, n, 4);
     if (table) {
-        f.insert(f.end(), table->begin(), table->end());
+        for (const std::uint8_t b : *table)
+            f.push_back(b);
     } else {
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint8_t g = GreyLevel(i, n);
-            f.insert(f.end(), {g, g, g, 0});
+            for (const std::uint8_t b : {g, g, g, std::uint8_t{0}})
+                f.push_back(b);
         }
     }
     f.insert(f.end(), data.begin(), data.end());
