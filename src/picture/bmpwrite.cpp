@@ -17,7 +17,7 @@
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
 #include "picture/recover.h"
-#include "picture/savefile.h"
+#include "platform/savefile.h"
 #include "platform/console.h"
 #include "records/errorbox.h"
 #include "records/globals.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "picture/bmpformat.h"
-#include "picture/savefile.h"
+#include "platform/savefile.h"
 
 namespace {
 
