@@ -197,7 +197,11 @@ void RecordTheWave(WINDATA* pvw)
         }
         if (const std::string why = source->error(); !why.empty()) {
             platform::console::message(why);
-            NoteRunFailure();
+            // Nothing at all to receive is refused as an unusable input; a cut-off one failed part-way.
+            if (source->heldNothing())
+                CurrentSession().exitCode = 2;
+            else
+                NoteRunFailure();
         }
         std::function<void()> handler;
         {
