@@ -230,8 +230,7 @@ void RecordTheWave(WINDATA* pvw)
     };
     try {
         c.slot.attach(c.generation, [&] {
-            c.recorder =
-                std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
+            c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
             return c.recorder.get();
         });
     } catch (const std::system_error& e) {

@@ -183,6 +183,26 @@ mkdir "start-$odd" && cd "start-$odd"
 run --input "$samples/demo.wav" --exit-at-end
 [ "$rc" -eq 0 ] && [ "$(ls KORVEX/*.BMP | wc -l)" -eq 1 ] && [ -f korvanel.ini ] || fail "non-UTF-8 start folder not used"
 
+# Messages: a picture folder that cannot be used is said once for one
+# picture; a Windows bitmap is refused saying what it is.
+fresh messages
+touch KORVEX
+rc=0
+HOME=$PWD/home XDG_PICTURES_DIR=$PWD/home/Pictures timeout 300 "$korvanel" --input "$samples/demo.wav" \
+    --exit-at-end >stdout.txt 2>stderr.txt || rc=$?
+[ "$rc" -eq 0 ] && [ "$(grep -c "cannot be used" stderr.txt)" -eq 1 ] || fail "fallback: status $rc, not said once"
+python3 - <<'PY'
+import struct
+info = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 8, 0, 64, 0, 0, 0, 0)
+palette = b"".join(bytes((g, g, g, 0)) for g in range(256))
+off = 14 + len(info) + len(palette)
+open("windows.bmp", "wb").write(b"BM" + struct.pack("<IHHI", off + 64, 0, 0, off) + info + palette + bytes(64))
+PY
+"$korvanel" windows.bmp >stdout.txt 2>stderr.txt & pid=$!
+wait_for 60 grep -q "ancient bitmap: windows.bmp is a Windows bitmap (40-byte header)" stderr.txt ||
+    fail "the Windows bitmap is not told in words"
+kill -TERM "$pid"; wait "$pid" || true
+
 # A display that is not there: said, and the run goes on without windows.
 fresh display
 rc=0

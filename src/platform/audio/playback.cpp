@@ -78,8 +78,9 @@ public:
                     static bool told = false;
                     if (!told) {
                         told = true;
-                        std::fprintf(stderr, "korvanel: A sound could not be played: no thread could be started "
-                                             "for it (%s); the program goes on without\n",
+                        std::fprintf(stderr,
+                                     "korvanel: A sound could not be played: no thread could be started "
+                                     "for it (%s); the program goes on without\n",
                                      e.what());
                     }
                 }
