@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -205,6 +207,14 @@ int KorvanelMain(int argc, char** argv)
     auto fax = std::make_unique<FAXDATA>();
     px = fax.get();
 
+    // The window's painting and the reception need threads: where none can be
+    // started (a process limit) the program ends at once, saying so.
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error& e) {
+        console::message(std::string("No thread can be started (") + e.what() + "): the program cannot run");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvanel");
     // From here on SIGINT, SIGTERM and SIGHUP end the program in order, also

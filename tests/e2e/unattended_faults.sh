@@ -203,6 +203,18 @@ wait_for 60 grep -q "ancient bitmap: windows.bmp is a Windows bitmap (40-byte he
     fail "the Windows bitmap is not told in words"
 kill -TERM "$pid"; wait "$pid" || true
 
+# No thread can be started (a process limit for the user the program runs
+# as): said, and the program ends with 1 instead of hanging. The limit needs
+# another user, which only root can take.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    fresh threads
+    chmod o+x "$root" && chmod 777 "$dir"
+    rc=0
+    HOME=$dir timeout 60 setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 \
+        "$korvanel" --input "$samples/demo.wav" --exit-at-end >stdout.txt 2>stderr.txt || rc=$?
+    [ "$rc" -eq 1 ] && grep -q "No thread can be started" stderr.txt || fail "no threads: status $rc"
+fi
+
 # A display that is not there: said, and the run goes on without windows.
 fresh display
 rc=0
