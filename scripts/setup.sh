@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core clang-format clang-tidy
     clang libclang-rt-14-dev
-    python3-pil attr alsa-utils
+    python3-pil attr alsa-utils xvfb xdotool
     cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream
 )
 

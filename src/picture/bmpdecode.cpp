@@ -9,6 +9,7 @@
 #include "picture/mh.h"
 #include "picture/picturestrings.h"
 #include "picture/rle.h"
+#include "records/limits.h"
 
 namespace {
 
@@ -141,7 +142,8 @@ BmpFault DecodeBmpFile(const std::uint8_t* data, std::size_t size, DecodedBmp& o
         stored = plainBytes;
     if (stored > avail)
         return fault(IDS_DATA_CUT_SHORT);
-    if (rowBytes * (2 * std::size_t{cy} + 1) > maxBitmapBytes)
+    // No larger than a received picture may grow, and within the caller's memory bound.
+    if (rowBytes * cy > kMaxPictureBitmapBytes || rowBytes * (2 * std::size_t{cy} + 1) > maxBitmapBytes)
         return fault(IDS_TOO_LARGE);
 
     DecodedBmp d;

@@ -11,7 +11,10 @@
 
 #include "picture/bmpformat.h"
 #include "picture/picturestrings.h"
+#include "records/errorbox.h"
 #include "records/globals.h"
+#include "records/limits.h"
+#include "records/strings.h"
 #include "records/messages.h"
 
 namespace {
@@ -94,6 +97,36 @@ bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, st
     auto decoded = std::make_unique<DecodedBmp>();
     const BmpFault f = isPng(file.get(), size) && pngDecoder() ? pngDecoder()(file.get(), size, *decoded)
                                                                : DecodeBmpFile(file.get(), size, *decoded);
+    if (f.text == IDS_TOO_LARGE && size >= 26) {
+        // Named with its size: the same bound as a received picture's.
+        const auto le32 = [&](std::size_t at) {
+            return static_cast<unsigned long>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                              static_cast<unsigned long>(file[at + 3]) << 24);
+        };
+        const std::string text = LoadString(IDS_TOO_LARGE) + ": " + pszFileName + " holds " + std::to_string(le32(18)) +
+                                 " x " + std::to_string(le32(22)) +
+                                 " dots; a picture is read up to the size a received one may have (" +
+                                 std::to_string(kMaxPictureBitmapBytes >> 20) + " MB).";
+        poster.post(pvw->hwndMain, WM_SHOW_ERROR, platform::makeLong(IDS_ERROR_READING_BITMAP, StoreErrorText(text)),
+                    platform::makeLong(kStoredText, kErrorBoxStyle));
+        return false;
+    }
+    if (f.text == IDS_ANCIENT_BITMAP && size >= 18) {
+        // The refusal stays; what the file is follows in words.
+        const unsigned header = file[14] | file[15] << 8 | file[16] << 16 | static_cast<unsigned>(file[17]) << 24;
+        const std::string kind = header == 12   ? "an OS/2 1.x bitmap (12-byte header)"
+                                 : header == 40 ? "a Windows bitmap (40-byte header)"
+                                 : header == 108 || header == 124
+                                     ? "a Windows bitmap of version " + std::string(header == 108 ? "4" : "5") + " (" +
+                                           std::to_string(header) + "-byte header)"
+                                     : "a bitmap with a " + std::to_string(header) + "-byte header";
+        const std::string text = LoadString(IDS_ANCIENT_BITMAP) + ": " + pszFileName + " is " + kind +
+                                 "; only OS/2 2.x bitmaps (64-byte header) are read. Save it in that form "
+                                 "or as PNG and open it again.";
+        poster.post(pvw->hwndMain, WM_SHOW_ERROR, platform::makeLong(IDS_ERROR_READING_BITMAP, StoreErrorText(text)),
+                    platform::makeLong(kStoredText, kErrorBoxStyle));
+        return false;
+    }
     if (f.caption) {
         postError(poster, pvw, f);
         return false;

@@ -17,7 +17,7 @@
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
 #include "picture/recover.h"
-#include "picture/savefile.h"
+#include "platform/savefile.h"
 #include "platform/console.h"
 #include "records/errorbox.h"
 #include "records/globals.h"
@@ -119,8 +119,7 @@ void RecoverInto(platform::Poster& poster, const WINDATA* pvw, const std::string
     const std::string text = DescribeRecovery(RecoverInterruptedSaves(dir), dir);
     if (text.empty())
         return;
-    platform::console::message(text);
-    postText(poster, pvw, IDS_PICTURES_RECOVERED, text);
+    postText(poster, pvw, IDS_PICTURES_RECOVERED, text); // the box is also written to standard error
 }
 
 // Writes the image into dir as base: through a locked temporary file, never
@@ -292,13 +291,15 @@ StoredPicture StorePicture(const char* pszFileName, const char* pszFullFile, con
     }
     if (fallbackErr == 0) {
         const std::string text = problem + "\nThe picture was saved in " + fallback + " as " + placed + ".";
-        platform::console::message(text);
-        // One box for each cause; later pictures say it on standard error only.
+        // One box for each cause (the box is also written to standard error);
+        // later pictures say it on standard error only, once each.
         static std::mutex shownMutex;
         static std::set<std::string> shown;
         std::lock_guard lock(shownMutex);
         if (shown.insert(problem).second)
             postText(poster, pvw, IDS_SAVED_ELSEWHERE, text);
+        else
+            platform::console::message(text);
         stored.path = joinPath(fallback, placed);
         return stored;
     }
@@ -306,7 +307,6 @@ StoredPicture StorePicture(const char* pszFileName, const char* pszFullFile, con
     if (!fallback.empty() && fallback != dir)
         text += " in " + fallback + " either: " + FolderProblem(fallback, fallbackErr);
     text += ".";
-    platform::console::message(text);
-    postText(poster, pvw, IDS_UNABLE_TO_OPEN, text);
+    postText(poster, pvw, IDS_UNABLE_TO_OPEN, text); // the box is also written to standard error
     return {};
 }

@@ -1,13 +1,12 @@
 #include "picture/metadata.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include "platform/savefile.h"
 
 namespace {
 
@@ -72,18 +71,6 @@ std::string isoUtc(std::time_t t)
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
-}
-
-int writeAll(int fd, const std::string& text)
-{
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR)
-            return errno;
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 } // namespace
@@ -162,23 +149,7 @@ std::string MetadataPathFor(const std::string& picturePath)
 
 int WriteMetadata(const std::string& picturePath, const PictureMetadata& m)
 {
-    const std::string path = MetadataPathFor(picturePath);
-    const std::size_t slash = path.rfind('/');
-    // The temporary name is the one the picture writer uses, so a file left
-    // by a crash is cleared away with its own.
-    std::string tmp = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/.korvanel-XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return errno;
-    fchmod(fd, 0644);
-    int err = writeAll(fd, MetadataJson(m));
-    if (err == 0 && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err != 0)
-        unlink(tmp.c_str());
-    return err;
+    // Through the picture writer's temporary files, so a description cut off
+    // by a crash is finished or cleared away with the pictures.
+    return savefile::ReplaceFile(MetadataPathFor(picturePath), MetadataJson(m));
 }

@@ -9,6 +9,7 @@ namespace {
 
 std::mutex streamsMutex;
 bool progressShown = false;
+bool outputBroken = false;
 
 // Takes the progress line away so the next text starts on a clean line
 // (standard output and standard error may share one terminal).
@@ -35,8 +36,17 @@ void result(const std::string& line)
 {
     std::lock_guard lock(streamsMutex);
     clearProgressLocked();
+    if (outputBroken)
+        return;
     std::fprintf(stdout, "%s\n", line.c_str());
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        // Its reader has gone (SIGPIPE is ignored): said once, the run goes on.
+        outputBroken = true;
+        std::fprintf(stderr,
+                     "korvanel: Standard output cannot be written (its reader has gone?): the paths of the pictures "
+                     "saved are no longer given there; reception and saving go on\n");
+        std::fflush(stderr);
+    }
 }
 
 void progress(const std::string& text)

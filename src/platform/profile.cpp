@@ -5,7 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/savefile.h"
 
 namespace platform {
 
@@ -31,20 +32,6 @@ int hexDigit(char c)
     return -1;
 }
 
-// Writes all of body to fd; 0 or an errno.
-int writeAll(int fd, const std::string& body)
-{
-    for (std::size_t done = 0; done < body.size();) {
-        const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 } // namespace
 
 bool decodeHex(const std::string& s, std::vector<std::uint8_t>& bytes)
@@ -66,6 +53,10 @@ bool decodeHex(const std::string& s, std::vector<std::uint8_t>& bytes)
 Profile Profile::load(const std::string& path)
 {
     Profile p;
+    // Only a regular file is read: a pipe or a device would block or never end.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return p;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return p;
@@ -175,26 +166,12 @@ std::string Profile::save(const std::string& path) const
     std::string body;
     for (const Line& l : lines_)
         body += l.raw + '\n';
-    // A name of its own in the same directory, so the rename stays on one file system.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return std::strerror(errno);
-    // The file keeps the mode it had; a new one is readable by others as usual.
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    int err = writeAll(fd, body);
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(tmp.c_str());
-        return std::strerror(err);
+    switch (const int err = savefile::ReplaceFile(path, body)) {
+    case 0: return {};
+    case EINVAL: return "it is not a regular file; it is left as it is";
+    case EACCES: return "the file may not be written; it is kept as it is";
+    default: return std::strerror(err);
     }
-    return {};
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "records/errorbox.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -69,6 +70,9 @@ ErrorBox ComposeErrorBox(platform::MParam mp1, platform::MParam mp2,
         std::snprintf(buf, sizeof buf, platform::low16(mp2) == IDS_DOSOPEN_RC ? "%s %u" : "%s %X", box.text.c_str(),
                       extra);
         box.text = buf;
+        // These codes are the system's error numbers: the cause follows in words.
+        if (platform::low16(mp2) == IDS_DOSOPEN_RC || platform::low16(mp2) == IDS_LAST_ERROR_RC)
+            box.text += " (" + std::string(std::strerror(static_cast<int>(extra))) + ")";
     }
     box.style = platform::high16(mp2);
     return box;

@@ -31,6 +31,10 @@ inline const SettingLimit kLinesPerMinute{"Lines per minute", 60, 120, {60, 90, 
 inline const SettingLimit kSampleRate{"Sample rate", 11025, 44100, {11025, 22050, 44100}};
 inline const SettingLimit kSampleBits{"Sample width", 8, 16, {8, 16}};
 inline const SettingLimit kGreyLevels{"Grey levels", 2, 256, {2, 16, 64, 128, 236, 256}};
+// The centre between black and white, in 20 Hz units: 1000 to 2800 Hz. The
+// tones sit 400 Hz either side of 1900 Hz, so this leaves 900 Hz for a
+// receiver tuned off; further out no picture is ever told from the noise.
+inline const SettingLimit kCentreFrequency{"Centre frequency (20 Hz units)", 50, 140, {}};
 // Picture size: the bitmap is dots × (2 × lines + 1) pixels of up to 8 bits,
 // so these two bound its memory. The widest real charts are sent at IOC 576,
 // 1810 dots per line (IOC 288: 905); at 60 lines per minute a line lasts one

@@ -76,6 +76,10 @@ bool RepairSettings(SAVDATA& s, std::string* report)
     check(kGreyLevels, s.usColour, d.usColour);
     check(kDotsPerLine, s.usLinepels, d.usLinepels);
     check(kMaxLines, s.usMaxlines, d.usMaxlines);
+    if (s.sCentreFreq < 0 || !kCentreFrequency.accepts(static_cast<unsigned>(s.sCentreFreq))) {
+        note(kCentreFrequency.name, s.sCentreFreq, Allowed(kCentreFrequency));
+        s.sCentreFreq = d.sCentreFreq;
+    }
     if (rate || lines || s.usHalfline == 0) {
         s.usHalfline = HalfLineFor(s);
         changed = true;

@@ -91,7 +91,11 @@ SettingsLoad LoadSettingsFile(const std::string& path, SAVDATA& s)
     }
     if (why.empty())
         return result;
-    const std::string copy = path + ".bad";
+    // An earlier damaged copy is kept too: the first free of .bad, .bad.2, ...
+    std::string copy = path + ".bad";
+    struct stat st {};
+    for (int k = 2; ::lstat(copy.c_str(), &st) == 0 && k < 1000; ++k)
+        copy = path + ".bad." + std::to_string(k);
     result.problem = "The settings in " + path + " could not be used: " + why + ". " + used + "; ";
     result.problem += KeepCopy(path, copy) ? "the file as it was is kept as " + copy + "."
                                            : "the file could not be copied to " + copy + ".";

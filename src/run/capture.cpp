@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/audio/alsa.h"
@@ -80,6 +81,16 @@ void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw)
         postError(pvw, IDS_MCI_AMPLIFIER, code);
 }
 
+// A thread the reception needs could not be started: said in words, and the
+// program ends in order with status 1 (what was saved stays saved).
+void ThreadNotStarted(WINDATA* pvw, const char* what, const std::system_error& e)
+{
+    platform::console::message(std::string("The thread ") + what + " could not be started (" + e.what() +
+                               "): the program ends");
+    NoteRunFailure();
+    post(pvw->hwndMain, WM_CLOSE);
+}
+
 void joinRecordingThread(Capture& c)
 {
     std::thread t;
@@ -151,11 +162,16 @@ void RecordTheWave(WINDATA* pvw)
             if (!c.opening) {
                 c.opening = true;
                 const Hwnd main = pvw->hwndMain;
-                std::thread([main] {
-                    std::string ignored;
-                    inputSource(ignored);
-                    post(main, WM_INPUT_READY);
-                }).detach();
+                try {
+                    std::thread([main] {
+                        std::string ignored;
+                        inputSource(ignored);
+                        post(main, WM_INPUT_READY);
+                    }).detach();
+                } catch (const std::system_error& e) {
+                    c.opening = false;
+                    ThreadNotStarted(pvw, "that opens the input", e);
+                }
             }
             return;
         }
@@ -197,7 +213,11 @@ void RecordTheWave(WINDATA* pvw)
         }
         if (const std::string why = source->error(); !why.empty()) {
             platform::console::message(why);
-            NoteRunFailure();
+            // Nothing at all to receive is refused as an unusable input; a cut-off one failed part-way.
+            if (source->heldNothing())
+                CurrentSession().exitCode = 2;
+            else
+                NoteRunFailure();
         }
         std::function<void()> handler;
         {
@@ -208,10 +228,15 @@ void RecordTheWave(WINDATA* pvw)
         if (handler)
             handler();
     };
-    c.slot.attach(c.generation, [&] {
-        c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
-        return c.recorder.get();
-    });
+    try {
+        c.slot.attach(c.generation, [&] {
+            c.recorder = std::make_unique<Recorder>(px->aplayList, *source, windowPoster(), pvw->hwndProcess, options);
+            return c.recorder.get();
+        });
+    } catch (const std::system_error& e) {
+        c.recorder.reset();
+        ThreadNotStarted(pvw, "that reads the audio", e);
+    }
 }
 
 void StartRecordingThread(WINDATA* pvw)
@@ -219,7 +244,11 @@ void StartRecordingThread(WINDATA* pvw)
     Capture& c = capture();
     joinRecordingThread(c);
     std::lock_guard lock(c.threadMutex);
-    c.tidRecord = std::thread([pvw] { RecordTheWave(pvw); });
+    try {
+        c.tidRecord = std::thread([pvw] { RecordTheWave(pvw); });
+    } catch (const std::system_error& e) {
+        ThreadNotStarted(pvw, "that starts the recording", e);
+    }
 }
 
 void StopRecording()

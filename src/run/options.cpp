@@ -135,6 +135,7 @@ const char* UsageText()
            "  --device NAME      the ALSA capture device (default: \"default\")\n"
            "  --auto             start in \"Auto sync & save\"\n"
            "  --exit-at-end      when the input ends, finish and save the picture, then close\n"
+           "                     (receives in \"Auto sync & save\" also without --auto)\n"
            "  --output-dir DIR   save received pictures in DIR (made if missing)\n"
            "  --config FILE      keep the settings in FILE\n"
            "  --demo             receive the bundled sample recording and close at its end\n"

@@ -134,7 +134,8 @@ void StartInputRun(const Options& options, platform::Hwnd)
 {
     Session& s = CurrentSession();
     s.exitAtEnd = options.exitAtEnd || options.demo;
-    s.autoAtStart = options.autoMode || options.demo;
+    // A run that is to end with its input receives it: without Auto nothing would read it.
+    s.autoAtStart = options.autoMode || options.demo || options.exitAtEnd;
     StartInputProgress();
 }
 

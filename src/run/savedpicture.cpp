@@ -30,9 +30,12 @@ void OnPictureSaved(WINDATA* pvw, const StoredPicture& stored)
             std::lock_guard lock(ReceptionExclusion());
             m = DescribePicture(pvw, stored);
         }
-        if (const int err = WriteMetadata(path, m); err != 0)
+        if (const int err = WriteMetadata(path, m); err != 0) {
+            // The picture is kept; the run that lost a description ends with 1.
             platform::console::message("The description " + MetadataPathFor(path) +
                                        " could not be written: " + std::strerror(err));
+            NoteRunFailure();
+        }
     }
     ++picturesSaved;
     platform::console::result(path);

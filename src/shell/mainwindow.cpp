@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dialogs/help.h"
@@ -77,8 +78,16 @@ void OnCreate(Hwnd hwnd)
         // Usually there already; a failure shows at the first save.
         if (CurrentSession().pictureDir.empty())
             QDir(QString::fromLocal8Bit(gProgPath)).mkdir("KORVEX");
-        StartSoundThread(pvw);
-        StartBackground(pvw);
+        try {
+            StartSoundThread(pvw);
+            StartBackground(pvw);
+        } catch (const std::system_error& e) {
+            // Nothing is received or saved yet: the program ends at once, status 1.
+            console::message(std::string("The program's threads could not be started (") + e.what() + "): it ends");
+            NoteRunFailure();
+            QCoreApplication::exit(1);
+            return;
+        }
         Menu& menu = frame->menu();
         menu.check(CMD_MONITOR, ps->fMonitor != 0);
         menu.check(CMD_TRACK_CENTRE, ps->fTrackCentre != 0);

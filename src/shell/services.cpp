@@ -34,6 +34,9 @@ void JoinSoundThread()
 
 void Beep(int hz, int ms)
 {
+    // A recording decoded faster than it was sent plays nothing: no sound output is opened.
+    if (CurrentSession().fileInput && !platform::audio::inputConfig().realtime)
+        return;
     platform::audio::beep(hz, ms);
 }
 

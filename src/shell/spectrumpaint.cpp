@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "records/globals.h"
+#include "records/limits.h"
 #include "shell/spectrum.h"
 
 namespace {
@@ -77,7 +78,7 @@ void PaintSpectrum(QPainter& p, int width, int height, const SpectrumSnapshot& s
 void MoveCentre(const WINDATA* pvw, int d)
 {
     std::lock_guard lock(ReceptionExclusion());
-    const int centre = std::clamp(ps->sCentreFreq + d, 0, kBins - 1);
+    const int centre = std::clamp<int>(ps->sCentreFreq + d, kCentreFrequency.lo, kCentreFrequency.hi);
     ps->sCentreFreq = static_cast<std::int16_t>(centre);
     px->dSubtr = (pvw->usColour / 2) + ps->sCentreFreq * px->dRatio;
 }

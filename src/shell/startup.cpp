@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
@@ -12,7 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <vector>
 
 #include "shell/viewwindow.h"
 #include "platform/console.h"
@@ -20,6 +26,7 @@
 #include "picture/bmpwrite.h"
 #include "picture/recover.h"
 #include "platform/profile.h"
+#include "platform/savefile.h"
 #include "platform/qtmessages.h"
 #include "platform/signals.h"
 #include "platform/window.h"
@@ -50,23 +57,35 @@ struct Places {
     std::string fallbackPictures;
 };
 
+// The start directory as the bytes the system gives (a name need not be UTF-8).
+std::string StartDirectory()
+{
+    std::vector<char> cwd(4096);
+    while (!::getcwd(cwd.data(), cwd.size()))
+        if (errno != ERANGE)
+            return QFile::encodeName(QDir::currentPath()).toStdString();
+        else
+            cwd.resize(cwd.size() * 2);
+    return cwd.data();
+}
+
 Places ChoosePlaces()
 {
-    const QString cwd = QDir::currentPath();
+    const std::string cwd = StartDirectory();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty())
         pictures = QDir::homePath();
     Places places;
-    places.settings = ChooseSettingsPlaces(cwd.toStdString(), config.toStdString());
-    places.fallbackPictures = (pictures + "/KORVEX").toStdString();
-    if (::access(cwd.toLocal8Bit().constData(), W_OK) == 0) {
-        places.pictures = cwd.toStdString();
+    places.settings = ChooseSettingsPlaces(cwd, QFile::encodeName(config).toStdString());
+    places.fallbackPictures = QFile::encodeName(pictures + "/KORVEX").toStdString();
+    if (::access(cwd.c_str(), W_OK) == 0) {
+        places.pictures = cwd;
         return places;
     }
     QDir().mkpath(config);
     QDir().mkpath(pictures);
-    places.pictures = pictures.toStdString();
+    places.pictures = QFile::encodeName(pictures).toStdString();
     return places;
 }
 
@@ -163,6 +182,8 @@ int KorvanelMain(int argc, char** argv)
         std::puts("KORVANEL " KORVANEL_VERSION);
         return 0;
     }
+    // A reader of standard output that has gone is said once; the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     installQtMessageFilter();
     // Without a display the program still runs, offscreen. An empty variable
     // (DISPLAY= in a service's environment) names no display either.
@@ -170,23 +191,57 @@ int KorvanelMain(int argc, char** argv)
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (!given("QT_QPA_PLATFORM") && !given("DISPLAY") && !given("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool displayNamed = given("DISPLAY") || given("WAYLAND_DISPLAY");
+    const bool platformChosen = given("QT_QPA_PLATFORM");
+    if (!platformChosen) {
+        // A display that cannot be opened (a stale DISPLAY) is run without, as no display.
+        setenv("QT_QPA_PLATFORM",
+               !displayNamed              ? "offscreen"
+               : given("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen"
+                                          : "xcb;offscreen",
+               1);
+    }
 
     DUMMYPOINTER.x = 9999;
     hwndsave = 0;
     auto fax = std::make_unique<FAXDATA>();
     px = fax.get();
 
+    // The window's painting and the reception need threads: where none can be
+    // started (a process limit) the program ends at once, saying so.
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error& e) {
+        console::message(std::string("No thread can be started (") + e.what() + "): the program cannot run");
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvanel");
     // From here on SIGINT, SIGTERM and SIGHUP end the program in order, also
     // while the input has not sent anything yet.
+    // In automatic mode the picture in progress is ended and saved first, as
+    // at the end of the input; a second signal closes at once.
     onTerminationSignal([] {
-        if (hwndsave)
-            post(hwndsave, WM_CLOSE);
+        static bool ending = false;
+        if (!hwndsave)
+            return;
+        Session& s = CurrentSession();
+        if (!ending && pwsave && pwsave->fAuto && pwsave->fPicyStarted && !pwsave->fSaveDone) {
+            ending = true;
+            console::message("Ending: the picture in progress is saved first");
+            s.exitAtEnd = true;
+            if (s.saveRequested)
+                s.inputEnded = true; // the save under way closes the program when done
+            else
+                post(hwndsave, WM_INPUT_ENDED);
+            return;
+        }
+        post(hwndsave, WM_CLOSE);
     });
     const bool haveDisplay = QGuiApplication::platformName() != "offscreen";
+    if (displayNamed && !haveDisplay && !platformChosen)
+        console::message(std::string("The display ") + (given("DISPLAY") ? std::getenv("DISPLAY") : "") +
+                         " could not be opened; running without windows");
     const QScreen* screen = QGuiApplication::primaryScreen();
     lColours = screen && screen->depth() < 31 ? (1L << screen->depth()) : (1L << 24);
     fPalMan = false; // true-colour displays have no palette manager
@@ -203,6 +258,14 @@ int KorvanelMain(int argc, char** argv)
     if (!configFile.empty())
         places.settings.read = places.settings.write = configFile;
     SetFallbackPictureFolder(places.fallbackPictures);
+    // A settings file without write permission is kept as it is.
+    std::string settingsTarget;
+    mode_t settingsMode = 0;
+    const bool keepSettingsFile =
+        savefile::CheckReplaceable(places.settings.write, settingsTarget, settingsMode) == EACCES;
+    if (keepSettingsFile)
+        console::message("The settings file " + places.settings.write +
+                         " may not be written: it is kept as it is, and this run's settings are not saved");
     const SettingsLoad load = LoadSettingsFile(places.settings.read, *ps);
     fInit = load.defaults;
     LoadReceiverSettings(Profile::load(places.settings.read));
@@ -239,7 +302,7 @@ int KorvanelMain(int argc, char** argv)
     hwndsave = 0;
     delete frame;
     RestoreUserFormat(input);
-    const bool settingsWritten = WriteSettingsTo(places.settings, haveDisplay);
+    const bool settingsWritten = keepSettingsFile || WriteSettingsTo(places.settings, haveDisplay);
     ps = nullptr;
     px = nullptr;
     if (const int refused = CurrentSession().exitCode; refused != 0)

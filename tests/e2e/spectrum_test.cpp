@@ -126,18 +126,19 @@ TEST_F(SpectrumWindowTest, PlusAndMinusMoveTheCentreAndTheGreyMapping)
     ASSERT_TRUE(QTest::qWaitFor([] { return ps->sCentreFreq == 95; }, 3000));
 }
 
-TEST_F(SpectrumWindowTest, CentreStaysInTheBinsAndUsesTheWindowsGreys)
+TEST_F(SpectrumWindowTest, CentreStaysInItsLimitsAndUsesTheWindowsGreys)
 {
     show();
-    ps->sCentreFreq = 199;
+    // 1000 to 2800 Hz in 20 Hz units, as the settings are loaded.
+    ps->sCentreFreq = 140;
     ps->usColour = 256; // the settings changed; the picture still has its own greys
     const unsigned greys = w()->usColour;
     QTest::keyClick(spectrumClient(), '+');
-    EXPECT_EQ(ps->sCentreFreq, 199);
-    EXPECT_DOUBLE_EQ(px->dSubtr, greys / 2 + 199 * px->dRatio);
-    ps->sCentreFreq = 0;
+    EXPECT_EQ(ps->sCentreFreq, 140);
+    EXPECT_DOUBLE_EQ(px->dSubtr, greys / 2 + 140 * px->dRatio);
+    ps->sCentreFreq = 50;
     QTest::keyClick(spectrumClient(), '-');
-    EXPECT_EQ(ps->sCentreFreq, 0);
+    EXPECT_EQ(ps->sCentreFreq, 50);
 }
 
 TEST_F(SpectrumWindowTest, OtherKeysActInTheMainWindow)

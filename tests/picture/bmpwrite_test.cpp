@@ -228,8 +228,11 @@ TEST_F(WriteBmpTest, APictureCutOffByAKillIsRecovered)
                   t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
     auto names = dir.names();
     std::sort(names.begin(), names.end());
+    // Each recovered picture gets a description made from it.
+    const std::string recoveredJson = std::string(recovered).substr(0, std::strlen(recovered) - 4) + ".json";
     EXPECT_EQ(names, (std::vector<std::string>{".korvanel-DDDDDD", ".korvanel-EEEEEE", "FAX on 2026-12-16 at 14-05.BMP",
-                                               recovered}));
+                                               "FAX on 2026-12-16 at 14-05.json", recovered, recoveredJson}));
+    EXPECT_NE(ReadFile(dir.file("FAX on 2026-12-16 at 14-05.json")).size(), 0u);
     EXPECT_EQ(report.recovered.size(), 2u);
     EXPECT_EQ(report.removed, 1);
     EXPECT_EQ(ReadFile(dir.file("FAX on 2026-12-16 at 14-05.BMP")), image);

@@ -22,7 +22,10 @@ TEST(ErrorBox, CaptionTextAndCode)
         {"amplifier", makeLong(5, 0), makeLong(99, 0x40), "MCI Error: Unable to open amplifier", "Unknown error code"},
         {"string text", makeLong(3, 0), makeLong(4, 0x40), "Program not keeping up with fax input",
          "Reduce the load on system"},
-        {"code 112", makeLong(9, 112), makeLong(10, 0x40), "Unable to open the file", "DosOpen return code  112"},
+        {"a folder named like a picture", makeLong(9, 21), makeLong(10, 0x40), "Unable to open the file",
+         "DosOpen return code  21 (Is a directory)"},
+        {"no memory", makeLong(18, 12), makeLong(19, 0x40), "Unable to set bitmap bits",
+         "Return code from WinGetLastError  C (Cannot allocate memory)"},
         {"code 79", makeLong(6, 79), makeLong(7, 0x40), "Error reading bitmap", "File is not a bitmap 4F"},
     };
     for (const auto& r : rows) {

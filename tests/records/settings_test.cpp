@@ -100,6 +100,12 @@ TEST(Settings, UnusableFieldsTakeTheirDefaults)
         {"no lines", [](SAVDATA& s) { s.usMaxlines = 0; }, [](const SAVDATA& s) { return s.usMaxlines == 2000; }},
         {"bitmap height overflows", [](SAVDATA& s) { s.usMaxlines = 40000; },
          [](const SAVDATA& s) { return s.usMaxlines == 2000; }},
+        {"centre below every tone", [](SAVDATA& s) { s.sCentreFreq = -1; },
+         [](const SAVDATA& s) { return s.sCentreFreq == 95; }},
+        {"centre at 20 kHz", [](SAVDATA& s) { s.sCentreFreq = 1000; },
+         [](const SAVDATA& s) { return s.sCentreFreq == 95; }},
+        {"centre at its type's end", [](SAVDATA& s) { s.sCentreFreq = 32767; },
+         [](const SAVDATA& s) { return s.sCentreFreq == 95; }},
         {"skew without denominator",
          [](SAVDATA& s) {
              s.sAdjDirection = 1;
@@ -119,6 +125,7 @@ TEST(Settings, UnusableFieldsTakeTheirDefaults)
     fine.usSamprate = 44100;
     fine.usLinesmin = 60;
     fine.usHalfline = 22050;
+    fine.sCentreFreq = 140; // 2800 Hz, the last allowed
     EXPECT_FALSE(RepairSettings(fine));
 }
 

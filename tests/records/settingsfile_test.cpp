@@ -75,7 +75,10 @@ TEST_F(SettingsFileTest, ADamagedEntryIsReportedKeptBesideAndItsNeighboursSurviv
         {"bad digit", good.substr(0, 100) + "zz" + good.substr(102), "not a string of hex digits"},
         {"other version", otherVersion, "version 0x6F"},
     };
+    int copies = 0;
     for (const auto& c : cases) {
+        // Each damaged file is kept under a name of its own: .bad, .bad.2, ...
+        const std::string copy = path + ".bad" + (copies++ ? "." + std::to_string(copies) : std::string());
         const std::string file = "; my receiver\n[KORVANEL]\nPARMS=" + c.entry + "\nFrontEnd=robust\n\n[Mine]\nx=1\n";
         std::ofstream(path) << file;
         SAVDATA s{};
@@ -83,8 +86,8 @@ TEST_F(SettingsFileTest, ADamagedEntryIsReportedKeptBesideAndItsNeighboursSurviv
         EXPECT_TRUE(load.defaults) << c.what;
         EXPECT_NE(load.problem.find(path), std::string::npos) << c.what << ": " << load.problem;
         EXPECT_NE(load.problem.find(c.says), std::string::npos) << c.what << ": " << load.problem;
-        EXPECT_NE(load.problem.find(path + ".bad"), std::string::npos) << c.what;
-        EXPECT_EQ(Read(path + ".bad"), file) << c.what;
+        EXPECT_NE(load.problem.find(copy + "."), std::string::npos) << c.what << ": " << load.problem;
+        EXPECT_EQ(Read(copy), file) << c.what;
         EXPECT_EQ(s.usLinepels, 1102) << c.what;
 
         // Written back at the end: the record mended, every other line as it was.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -67,8 +69,22 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(s));
-            if (!thread_.joinable())
-                thread_ = std::thread([this] { run(); });
+            if (!thread_.joinable()) {
+                try {
+                    thread_ = std::thread([this] { run(); });
+                } catch (const std::system_error& e) {
+                    // No thread to play on: the sound is dropped, said once, and the rest goes on.
+                    queue_.clear();
+                    static bool told = false;
+                    if (!told) {
+                        told = true;
+                        std::fprintf(stderr,
+                                     "korvanel: A sound could not be played: no thread could be started "
+                                     "for it (%s); the program goes on without\n",
+                                     e.what());
+                    }
+                }
+            }
         }
         changed_.notify_all();
     }

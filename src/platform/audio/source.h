@@ -37,6 +37,9 @@ public:
 
     // Why the stream ended early, empty for a plain end.
     virtual std::string error() const { return {}; }
+
+    // The stream ended before any sample: the input could not be used at all.
+    virtual bool heldNothing() const { return false; }
 };
 
 // Takes a copy of the samples as they are recorded (the monitor).

@@ -1,5 +1,6 @@
 #include "platform/audio/streamsource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -101,6 +102,7 @@ public:
     bool live() const override { return false; }
     bool ended() const override { return ended_; }
     std::string error() const override { return error_; }
+    bool heldNothing() const override { return ended_ && delivered_ == 0 && riff_; }
 
     void interrupt() override
     {
@@ -116,9 +118,19 @@ public:
             n = static_cast<std::size_t>(bytesLeft_);
         // A short count from fread means the end, an error, or interrupt().
         std::size_t got = std::fread(dst, 1, n, file_);
+        delivered_ += got;
         if (got < n) {
             if (std::feof(file_)) {
                 ended_ = true;
+                // A header with a length over fewer bytes: a recording cut off.
+                if (!untilEof_ && bytesLeft_ > got) {
+                    const std::uint64_t rate = std::max<std::uint64_t>(1, bytesPerSecond(format_));
+                    error_ = name_ + ": the recording ends early: its header gives " +
+                             std::to_string((delivered_ + bytesLeft_ - got) / rate) + " s of audio, but " +
+                             std::to_string(delivered_ / rate) + " s are there";
+                } else if (delivered_ == 0 && riff_) {
+                    error_ = name_ + ": the WAV recording holds no samples";
+                }
             } else if (channel_->interrupted.exchange(false)) {
                 std::clearerr(file_);
             } else {
@@ -142,7 +154,12 @@ private:
     std::uint64_t bytesLeft_;
     bool untilEof_;
     bool ended_ = false;
+    bool riff_ = true;
+    std::uint64_t delivered_ = 0;
     std::string error_;
+
+public:
+    void setHeaderless() { riff_ = false; }
 };
 
 std::string checkFormat(const AudioFormat& f)
@@ -223,7 +240,10 @@ std::unique_ptr<AudioSource> makeSource(std::unique_ptr<Channel> c, const std::s
         return nullptr;
     }
     c->cancel = -1; // open: from now on only interrupt() ends a wait
-    return std::make_unique<StreamSource>(std::move(c), file, name, format, bytes, untilEof);
+    auto source = std::make_unique<StreamSource>(std::move(c), file, name, format, bytes, untilEof);
+    if (!riff)
+        source->setHeaderless();
+    return source;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "picture/savefile.h"
+#include "platform/savefile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,6 +26,13 @@ Temporary::~Temporary()
 int WriteTemporary(const std::string& dir, const std::string& target, const std::vector<std::uint8_t>& bytes,
                    Temporary& tmp)
 {
+    return WriteTemporary(dir, target, bytes.data(), bytes.size(), tmp);
+}
+
+int WriteTemporary(const std::string& dir, const std::string& target, const void* data, std::size_t size,
+                   Temporary& tmp)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
     tmp.path = dir + "/.korvanel-XXXXXX";
     tmp.fd = ::mkostemp(tmp.path.data(), O_CLOEXEC);
     if (tmp.fd < 0)
@@ -35,11 +42,11 @@ int WriteTemporary(const std::string& dir, const std::string& target, const std:
     ::fchmod(tmp.fd, 0644);
     ::fsetxattr(tmp.fd, kTargetAttribute, target.data(), target.size(), 0);
     // Reserve the length first, so a full disk is known before any byte is written.
-    int err = ::posix_fallocate(tmp.fd, 0, static_cast<off_t>(bytes.size()));
+    int err = size ? ::posix_fallocate(tmp.fd, 0, static_cast<off_t>(size)) : 0;
     if (err == EINVAL || err == EOPNOTSUPP)
         err = 0;
-    for (std::size_t done = 0; err == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(tmp.fd, bytes.data() + done, bytes.size() - done);
+    for (std::size_t done = 0; err == 0 && done < size;) {
+        const ssize_t n = ::write(tmp.fd, bytes + done, size - done);
         if (n < 0 && errno != EINTR)
             err = errno;
         else if (n > 0)
@@ -82,6 +89,60 @@ int PlaceKeepingOthers(const std::string& from, const std::string& dir, const st
         err = Place(from, dir + "/" + placed, false);
     }
     return err;
+}
+
+int CheckReplaceable(const std::string& path, std::string& target, mode_t& mode)
+{
+    target = path;
+    for (int links = 0; links < 40; ++links) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (S_ISLNK(st.st_mode)) {
+            char to[4096];
+            const ssize_t n = ::readlink(target.c_str(), to, sizeof to - 1);
+            if (n < 0)
+                return errno;
+            const std::string link(to, static_cast<std::size_t>(n));
+            const std::size_t slash = target.rfind('/');
+            target = link[0] == '/' || slash == std::string::npos ? link : target.substr(0, slash + 1) + link;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return EINVAL;
+        // Without write permission for anyone the file is meant to stay as it is, also for root.
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return EACCES;
+        mode = st.st_mode & 07777;
+        return 0;
+    }
+    return ELOOP;
+}
+
+int ReplaceFile(const std::string& path, const std::string& bytes, mode_t newMode)
+{
+    std::string target;
+    mode_t mode = newMode;
+    if (const int err = CheckReplaceable(path, target, mode); err != 0)
+        return err;
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    Temporary tmp;
+    int err = WriteTemporary(dir, base, bytes.data(), bytes.size(), tmp);
+    if (err != 0)
+        return err;
+    ::fchmod(tmp.fd, mode);
+    if (::rename(tmp.path.c_str(), target.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.path.c_str());
+        return err;
+    }
+    ::fremovexattr(tmp.fd, kTargetAttribute);
+    SyncDirectory(dir);
+    return 0;
 }
 
 void SyncDirectory(const std::string& dir)
