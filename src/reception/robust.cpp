@@ -144,9 +144,12 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         [[fallthrough]];
     case kPicture:
         x.cShade = RobustShade(r, x, pvw, r.smoothDots > 0 ? FilteredHz(r) : hz);
+        AddRowSnrPixel(r.rowSnr, hz);
         OutputPixel(x, s, pvw, post, state);
-        if (pvw->ccnt == 0)
+        if (pvw->ccnt == 0) {
             SlantLineEnd(r, x);
+            EndRowSnr(r.rowSnr, r.rate, r.samplesPerPixel, pvw->quality.snrRowsDb);
+        }
         return;
     default: return;
     }

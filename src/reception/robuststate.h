@@ -10,6 +10,7 @@
 #include "records/faxdata.h"
 #include "records/windata.h"
 #include "reception/robustdsp.h"
+#include "reception/rowsnr.h"
 
 struct ROBUSTDATA {
     robust::Baseband base;
@@ -52,6 +53,7 @@ struct ROBUSTDATA {
     // every line from the lock on and kept for the next pictures; the
     // fraction of a sample owed.
     double slantPixels = 0.0, slantOwed = 0.0;
+    ROWSNR rowSnr; // the SNR along the picture
 };
 
 ROBUSTDATA& Robust();

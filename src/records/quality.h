@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 struct PICTUREQUALITY {
     bool fPhasingFound = false;    // phasing completed (false: started by hand or forced)
@@ -15,4 +16,6 @@ struct PICTUREQUALITY {
     double dStartToneHz = NAN;     // start tone heard (300 for IOC 576, 675 for IOC 288)
     char szFrontEnd[16] = "plain"; // "plain" or "robust"
     std::time_t tStart = 0;        // when the picture began: the picture clock as it was named
+    std::vector<double> snrRowsDb; // SNR along the picture, a figure per band of rows
+    unsigned snrRowsEvery = 0;     // rows in a band, 0: not measured
 };
