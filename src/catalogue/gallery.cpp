@@ -32,8 +32,8 @@ main { padding: 12px 16px; }
 .card { background: #fff; border-radius: 6px; box-shadow: 0 1px 3px #0002; overflow: hidden; }
 .card[hidden] { display: none; }
 .card a { color: inherit; text-decoration: none; display: block; }
-.card img { width: 100%; height: 160px; object-fit: cover; object-position: top; display: block;
-  background: #ddd; }
+.card img { width: 100%; height: auto; aspect-ratio: 3 / 2; object-fit: contain; object-position: top;
+  display: block; background: #fff; border-bottom: 1px solid #e3e6ea; }
 .card .text { padding: 8px 10px; }
 .card .time { font-weight: 600; }
 .card .title { color: #4a5561; }
@@ -49,7 +49,6 @@ td, th { text-align: left; padding: 4px 10px; border-bottom: 1px solid #e3e6ea; 
 .reason { background: #fdecea; border-left: 4px solid #b3261e; padding: 8px 12px; }
 @media (max-width: 480px) {
   .grid { grid-template-columns: 1fr 1fr; gap: 8px; }
-  .card img { height: 120px; }
   main { padding: 8px; }
 }
 )";

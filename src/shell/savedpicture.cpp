@@ -8,9 +8,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "catalogue/filing.h"
 #include "platform/console.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
+#include "shell/filingsettings.h"
 #include "shell/session.h"
 
 namespace {
@@ -38,8 +40,8 @@ std::optional<double> Figure(double v)
     return std::isfinite(v) ? std::optional(v) : std::nullopt;
 }
 
-// Dots and rows as the saved file has them: the information header's cx and
-// cy follow the 14-byte file header and the header's own length.
+// Dots and rows as the saved file has them: a bitmap's information header's
+// cx and cy follow the 14-byte file header and the header's own length.
 void TakeSizeFromFile(const std::string& path, PictureMetadata& m)
 {
     std::uint8_t head[26] = {};
@@ -47,6 +49,15 @@ void TakeSizeFromFile(const std::string& path, PictureMetadata& m)
     const bool read = f && std::fread(head, 1, sizeof head, f) == sizeof head;
     if (f)
         std::fclose(f);
+    if (read && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
+        // A PNG: the IHDR chunk's width and height, big-endian, from byte 16.
+        const auto be32 = [&](int at) {
+            return static_cast<std::uint32_t>(head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]);
+        };
+        m.dotsPerLine = be32(16);
+        m.rows = be32(20);
+        return;
+    }
     if (!read || head[0] != 'B' || head[1] != 'M')
         return;
     const auto le32 = [&](int at) {
@@ -76,6 +87,8 @@ PictureMetadata DescribePicture(const WINDATA* pvw)
         m.rows = static_cast<unsigned>(std::max(0, y1 - y0 + 1));
     }
     m.frontEnd.assign(q.szFrontEnd, strnlen(q.szFrontEnd, sizeof q.szFrontEnd));
+    m.snrRowsEvery = q.snrRowsEvery;
+    m.snrRowsDb = q.snrRowsDb;
     m.phasing = q.fPhasingFound;
     m.snrDb = Figure(q.dSnrDb);
     m.slant = Figure(q.dSlantPer100);
@@ -101,9 +114,13 @@ void OnPictureSaved(WINDATA* pvw, const std::string& path)
         }
         m.picture = path.substr(path.rfind('/') + 1);
         TakeSizeFromFile(path, m);
-        if (const int err = WriteMetadata(path, m); err != 0)
-            platform::console::message("The description " + MetadataPathFor(path) +
-                                       " could not be written: " + std::strerror(err));
+        // Scored, maybe rejected, described, catalogued, in the gallery.
+        const catalogue::Filed filed = catalogue::FilePicture(path, m, CurrentFilingSettings());
+        for (const std::string& text : filed.messages)
+            platform::console::message(text);
+        ++picturesSaved;
+        platform::console::result(filed.path);
+        return;
     }
     ++picturesSaved;
     platform::console::result(path);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "catalogue/filing.h"
 #include "dialogs/viewwindow.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
@@ -27,6 +28,8 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
+#include "shell/cataloguerun.h"
+#include "shell/filingsettings.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "shell/options.h"
@@ -207,6 +210,13 @@ int KorvanelMain(int argc, char** argv)
     fInit = load.defaults;
     LoadReceiverSettings(Profile::load(places.settings.read));
     OverrideFrontEnd(options.frontEnd);
+    OverrideFiling(options.saveFormat, options.rejectBelow);
+    const std::string korvex =
+        CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
+    if (options.list)
+        return ListPictures(korvex, options.pictures);
+    if (!options.galleryDir.empty())
+        return MakeGallery(options.galleryDir);
 
     RunInput input;
     if (!ConfigureInput(options, input, error)) {
@@ -224,9 +234,9 @@ int KorvanelMain(int argc, char** argv)
     frame->show();
     frame->activateWindow();
     Tell(haveDisplay, IDS_SETTINGS_NOT_READ, load.problem);
-    const std::string korvex =
-        CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
     Tell(haveDisplay, IDS_PICTURES_RECOVERED, DescribeRecovery(RecoverInterruptedSaves(korvex), korvex));
+    for (const std::string& note : catalogue::PrepareCatalogue(korvex))
+        console::message(note);
     StartInputRun(options, frame->hwnd());
     OpenPicturesAtStart(options.pictures);
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))

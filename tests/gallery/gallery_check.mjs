@@ -7,14 +7,14 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [modules, gallery, keptText, rejectedText, screenshot] = process.argv.slice(2);
-const require = createRequire(join(modules, 'package.json'));
+const require = createRequire(join(resolve(modules), 'package.json'));
 const { chromium } = require('playwright-core');
 const expectedKept = Number(keptText), expectedRejected = Number(rejectedText);
-const index = pathToFileURL(join(gallery, 'index.html')).href;
+const index = pathToFileURL(join(resolve(gallery), 'index.html')).href;
 
 async function check(context, shot) {
   const page = await context.newPage();
