@@ -1,9 +1,9 @@
-#include "shell/receiversettings.h"
+#include "run/receiversettings.h"
 
 #include <cstdio>
 
 #include "reception/frontend.h"
-#include "shell/filingsettings.h"
+#include "run/filingsettings.h"
 
 namespace {
 

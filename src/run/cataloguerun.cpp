@@ -1,4 +1,4 @@
-#include "shell/cataloguerun.h"
+#include "run/cataloguerun.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/filingsettings.h"
+#include "run/filingsettings.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/savedpicture.h"
+#include "run/savedpicture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,8 +12,8 @@
 #include "platform/console.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
-#include "shell/filingsettings.h"
-#include "shell/session.h"
+#include "run/filingsettings.h"
+#include "run/session.h"
 
 namespace {
 
