@@ -250,8 +250,8 @@ std::unique_ptr<Catalogue> Catalogue::Open(const std::string& dir, std::string& 
     std::size_t added = 0, removed = 0;
     if (!c->Reconcile(dir, added, removed, error))
         return nullptr;
-    // A new folder's catalogue is no news.
-    if (why == "missing" && added == 0)
+    // A new folder's catalogue is no news, nor one another program is making.
+    if ((why == "missing" || why == "empty") && added == 0)
         why.clear();
     if (!why.empty())
         note = "The catalogue " + path + " was " + why + ": made again from " + std::to_string(added) +

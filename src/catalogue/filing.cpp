@@ -1,6 +1,9 @@
 #include "catalogue/filing.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,8 @@
 namespace catalogue {
 
 namespace {
+
+constexpr const char* kGalleryLockName = ".gallery.lock";
 
 std::mutex& openMutex()
 {
@@ -111,10 +116,17 @@ Filed FilePicture(const std::string& path, PictureMetadata m, const FilingSettin
         f.messages.push_back("The catalogue of " + dir + " could not take " + rel + ": " + error);
         return f;
     }
+    // Programs sharing the folder take turns: the last to write the gallery
+    // has listed every picture saved before it.
     GalleryReport report;
+    const int turn = open((dir + "/" + kGalleryLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (turn >= 0)
+        flock(turn, LOCK_EX);
     const std::vector<Entry> all = c->List({});
     if (!WriteGallery(dir, all, report, error))
         f.messages.push_back("The gallery could not be written: " + error);
+    if (turn >= 0)
+        close(turn);
     for (const std::string& p : report.problems)
         f.messages.push_back("The gallery leaves out " + p);
     return f;
