@@ -55,12 +55,16 @@ ScoreInputs ScoreInputsFrom(const JsonValue& d)
     in.snrDb = d.numberAt("snr_db");
     if (const auto phasing = d.textAt("phasing"))
         in.phasingFound = *phasing == "found";
-    in.slantResidual = d.numberAt("slant_residual");
+    in.slantResidual = d.numberAt("slant_residual_dots_per_100_lines");
     in.rowsRepaired = d.numberAt("rows_repaired");
     if (const auto rows = d.numberAt("rows"))
         in.rows = static_cast<unsigned>(std::max(0.0, *rows));
+    // The length a schedule gives: in rows, or in minutes at the picture's line rate.
     if (const auto expected = d.numberAt("expected_rows"); expected && *expected > 0)
         in.expectedRows = static_cast<unsigned>(*expected);
+    else if (const auto minutes = d.numberAt("length_minutes"), lpm = d.numberAt("lines_per_minute");
+             minutes && lpm && *minutes > 0 && *lpm > 0)
+        in.expectedRows = static_cast<unsigned>(*minutes * *lpm);
     if (const JsonValue* series = d.find("snr_rows"))
         if (const JsonValue* db = series->find("db"); db && db->kind == JsonValue::Kind::kArray)
             for (const JsonValue& v : db->items)
@@ -97,10 +101,12 @@ QualityScore ComputeScore(const ScoreInputs& in)
         add("structure", *in.rowStructure, ramp(*in.rowStructure, 0.2, 0.8), 30);
     if (in.slantResidual)
         add("slant", *in.slantResidual, 1.0 - std::abs(*in.slantResidual) / 10.0, 5);
-    // Rows received against the length expected: a half chart after a missed stop.
+    // Rows received against the length expected: a half chart after a missed
+    // stop. A schedule's length holds the start tone, phasing and stop too:
+    // 10% short and 10% long count as whole.
     if (in.expectedRows && in.rows > 0) {
         const double ratio = static_cast<double>(in.rows) / *in.expectedRows;
-        add("length", ratio, ratio <= 1.0 ? ratio : 1.0 / ratio, 15);
+        add("length", ratio, ratio <= 1.1 ? ratio / 0.9 : 1.1 / ratio, 15);
     }
     double sum = 0.0, weights = 0.0;
     for (const ScorePart& p : s.parts) {

@@ -21,7 +21,7 @@ struct ScoreInputs {
     std::optional<double> rowsRepaired;  // rows the receiver had to make up
     std::optional<double> rowStructure;  // mean correlation of consecutive rows, -1..1
     unsigned rows = 0;
-    std::optional<unsigned> expectedRows; // the length a schedule gives
+    std::optional<unsigned> expectedRows; // the length a schedule gives (expected_rows, or length_minutes)
 };
 
 struct ScorePart {

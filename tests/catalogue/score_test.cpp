@@ -96,7 +96,21 @@ TEST(QualityScore, PartsNotMeasuredLeaveTheMean)
     const auto half = catalogue::ComputeScore(in);
     EXPECT_LT(half.total, 100);
     EXPECT_EQ(half.parts.back().name, "length");
-    EXPECT_DOUBLE_EQ(half.parts.back().share, 0.5);
+    EXPECT_NEAR(half.parts.back().share, 0.5 / 0.9, 1e-9);
+    // The length from a schedule's minutes: 10 minutes at 120 lines, 1150 rows received.
+    catalogue::JsonValue d;
+    std::string error;
+    ASSERT_TRUE(catalogue::ParseJson(
+        R"({"rows": 1150, "lines_per_minute": 120, "length_minutes": 10, "slant_residual_dots_per_100_lines": -2,
+            "rows_repaired": 23})",
+        d, error));
+    const catalogue::ScoreInputs read = catalogue::ScoreInputsFrom(d);
+    EXPECT_EQ(read.expectedRows, 1200u);
+    EXPECT_EQ(read.slantResidual, -2);
+    EXPECT_EQ(read.rowsRepaired, 23);
+    const auto full = catalogue::ComputeScore(read);
+    EXPECT_EQ(full.parts.back().name, "length");
+    EXPECT_DOUBLE_EQ(full.parts.back().share, 1.0);
     // Rows the receiver repaired count as lost.
     catalogue::ScoreInputs repaired = in;
     repaired.expectedRows.reset();
