@@ -163,7 +163,7 @@ struct Parser {
                 JsonValue member;
                 if (!value(member, depth + 1))
                     return false;
-                v.members.emplace_back(std::move(key), std::move(member));
+                v.members.push_back({std::move(key), std::move(member)});
                 space();
                 if (at < s.size() && s[at] == ',') {
                     ++at;

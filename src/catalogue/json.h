@@ -10,18 +10,25 @@
 
 namespace catalogue {
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
     bool boolean = false;
     double number = 0.0;
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members; // in the file's order
+    std::vector<JsonMember> members; // in the file's order
 
     // The member named key, or nullptr (also when this is no object).
     const JsonValue* find(const std::string& key) const;
     std::optional<double> numberAt(const std::string& key) const;
     std::optional<std::string> textAt(const std::string& key) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // Parses text whole; false with `error` (and where) for anything else.
