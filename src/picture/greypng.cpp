@@ -101,16 +101,18 @@ bool DecodeGreyPng(const std::uint8_t* data, std::size_t size, GreyImage& out, s
     const int type = png_get_color_type(png, info);
     if (type & PNG_COLOR_MASK_COLOR)
         png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != w)
         png_error(png, "unexpected row layout");
     out.width = w;
     out.height = h;
     out.pixels.assign(std::size_t{w} * h, 0);
-    std::vector<png_bytep> rows(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = out.pixels.data() + std::size_t{y} * w;
-    png_read_image(png, rows.data());
+    // Row by row into the picture: nothing is made here that a failure's
+    // jump out of libpng would leave behind.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y)
+            png_read_row(png, out.pixels.data() + std::size_t{y} * w, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
