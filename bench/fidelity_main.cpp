@@ -4,6 +4,8 @@
 // normalised cross-correlation after the best shift (64 greys, as
 // received, not straightened), slant in dots per 100 lines, rows received.
 // A benchmark run by hand; its table goes into README.md.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +17,25 @@
 
 namespace {
 
+enum class Chart { kTest, kDetail };
+
 struct Case {
-    const char* name;
+    const char* name = "";
     unsigned rate = 22050, lpm = 120;
     int ioc = 576;
-    modulator::Conditions channel;
+    modulator::Conditions channel = {};
+    Chart chart = Chart::kTest;
 };
+
+// Noise after an ITU-R F.1487 channel, in a receiver's band.
+modulator::Conditions AfterChannel(const char* preset, double snr)
+{
+    modulator::Conditions c{.snr = snr, .passLo = 300, .passHi = 3300};
+    modulator::HfChannelPreset(preset, c.fading, c.delay);
+    return c;
+}
+
+constexpr modulator::Conditions k40Db{.snr = 40, .passLo = 300, .passHi = 3300};
 
 const Case kCases[] = {
     {.name = "clean, 11025/s", .rate = 11025},
@@ -47,15 +62,49 @@ const Case kCases[] = {
     {.name = "sender clock +20 ppm", .channel = {.ppm = 20}},
     {.name = "sender clock +60 ppm", .channel = {.ppm = 60}},
     {.name = "sender clock -60 ppm", .channel = {.ppm = -60}},
+    {.name = "detail, clean, 11025/s", .rate = 11025, .chart = Chart::kDetail},
+    {.name = "detail, clean, 22050/s", .chart = Chart::kDetail},
+    {.name = "detail, clean, 44100/s", .rate = 44100, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 11025/s", .rate = 11025, .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 22050/s", .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "detail, 40 dB, receiver band, 44100/s", .rate = 44100, .channel = k40Db, .chart = Chart::kDetail},
+    {.name = "moderate 10 dB, noise after the channel", .channel = AfterChannel("moderate", 10)},
+    {.name = "moderate 5 dB, noise after the channel", .channel = AfterChannel("moderate", 5)},
+    {.name = "disturbed 10 dB, noise after the channel", .channel = AfterChannel("disturbed", 10)},
+    {.name = "disturbed 5 dB, noise after the channel", .channel = AfterChannel("disturbed", 5)},
+    {.name = "carrier 1900 Hz -6 dB", .channel = {.carrierHz = 1900, .carrierDb = -6}},
+    {.name = "carrier 1200 Hz -3 dB", .channel = {.carrierHz = 1200, .carrierDb = -3}},
 };
 
 void Usage()
 {
-    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT]\n"
+    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT] [--pictures DIR]\n"
                "Sends the test chart through each channel of the table and prints, for the\n"
                "plain and robust front ends, the match with the chart (NCC), the slant in\n"
-               "dots per 100 lines and the rows received, as a Markdown table.\n",
+               "dots per 100 lines and the rows received, as a Markdown table. With\n"
+               "--pictures, the chart sent and the pictures received go to DIR as PGM files\n"
+               "named by the condition (sent, plain, robust).\n",
                stdout);
+}
+
+// "detail, clean, 22050/s" -> "detail-clean-22050s".
+std::string FileName(const char* name)
+{
+    std::string out;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            out += *p;
+        else if (!out.empty() && out.back() != '-' && *p != '/')
+            out += '-';
+    return out;
+}
+
+bool SavePicture(const std::string& path, const Plane& plane, double top)
+{
+    modulator::GreyImage g{plane.width, plane.height, {}};
+    for (float v : plane.v)
+        g.pixels.push_back(static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / top), 0L, 255L)));
+    return modulator::WritePgm(path, g);
 }
 
 } // namespace
@@ -64,11 +113,14 @@ int main(int argc, char** argv)
 {
     int rows = 400;
     const char* only = nullptr;
+    std::string pictures;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rows = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
+            pictures = argv[++i];
         } else {
             Usage();
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -88,10 +140,15 @@ int main(int argc, char** argv)
         p.linesPerMinute = static_cast<int>(c.lpm);
         p.ioc = c.ioc;
         c.channel.applyTo(p);
-        const auto chart = modulator::MakeTestChart(modulator::LineWidth(p), rows);
+        const int width = modulator::LineWidth(p);
+        const auto chart =
+            c.chart == Chart::kDetail ? modulator::MakeDetailChart(width, rows) : modulator::MakeTestChart(width, rows);
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
         const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
         std::printf("| %s |", c.name);
+        const std::string stem = pictures.empty() ? "" : pictures + "/" + FileName(c.name);
+        if (!stem.empty() && !modulator::WritePgm(stem + "-sent.pgm", chart))
+            std::fprintf(stderr, "korvanel-fidelity: cannot write %s-sent.pgm\n", stem.c_str());
         for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
             OfflineSetup setup;
             setup.rate = c.rate;
@@ -103,6 +160,9 @@ int main(int argc, char** argv)
                 continue;
             }
             const Fidelity f = Score(got, sent);
+            const std::string file = stem + (fe == FrontEnd::kPlain ? "-plain.pgm" : "-robust.pgm");
+            if (!stem.empty() && !SavePicture(file, got.picture, setup.colours - 1.0))
+                std::fprintf(stderr, "korvanel-fidelity: cannot write %s\n", file.c_str());
             std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
         }
         std::printf("\n");

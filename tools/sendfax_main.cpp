@@ -29,6 +29,12 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --fading HZ       two paths fading with this Doppler spread (ITU-R F.1487:\n"
                            "                    0.5 moderate, 1 poor)\n"
                            "  --delay MS        the second path's delay with --fading (default 1; poor: 2)\n"
+                           "  --noise-after-channel moderate|disturbed\n"
+                           "                    the ITU-R F.1487 mid-latitude channel (0.5 Hz and 1 ms,\n"
+                           "                    or 1 Hz and 2 ms), the noise of --snr added after it, in\n"
+                           "                    the 300:3300 passband unless --passband says otherwise:\n"
+                           "                    the noise stays while the signal fades\n"
+                           "  --carrier HZ:DB   add a steady carrier at HZ, DB against the fax signal\n"
                            "  --silence S       seconds of silence before the first start tone\n"
                            "  --amplitude A     peak level, above 0 and at most 1 (default 0.7)\n"
                            "  --start S         seconds of start tone (default 5)\n"
@@ -38,17 +44,20 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --seed N          noise seed (default 1)\n"
                            "  --repeat N        send the picture N times back to back (default 1)\n"
                            "  --chart           send the test chart instead of a picture\n"
+                           "  --detail-chart    send the detail chart (1- and 2-dot gratings, thin lines,\n"
+                           "                    small text; made for 120 lpm) instead of a picture\n"
                            "  --raw             write the samples alone, with no WAV header, as an SDR\n"
                            "                    program sends them\n"
                            "  --chart-height H  rows of the test chart (default 600)\n"
-                           "  --chart-pgm FILE  also write the test chart as a PGM picture\n"
+                           "  --chart-pgm FILE  also write the chart as a PGM picture\n"
                            "  --help            show this text\n";
 
 constexpr std::size_t kMaxSeconds = 3600;
 
 struct Options {
     modulator::WefaxParams params;
-    bool chart = false;
+    bool chart = false, detail = false;
+    std::string preset;
     bool raw = false;
     int chartHeight = 600;
     int repeat = 1;
@@ -91,8 +100,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             help = true;
             return {};
         }
-        if (arg == "--chart" || arg == "--raw") {
-            (arg == "--chart" ? o.chart : o.raw) = true;
+        if (arg == "--chart" || arg == "--raw" || arg == "--detail-chart") {
+            (arg == "--chart" ? o.chart : arg == "--raw" ? o.raw : o.detail) = true;
             continue;
         }
         if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
@@ -145,22 +154,42 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             if (colon == std::string::npos || !toDouble(value.substr(0, colon), p.passbandLoHz) ||
                 !toDouble(value.substr(colon + 1), p.passbandHiHz))
                 return bad;
+        } else if (arg == "--noise-after-channel") {
+            if (!modulator::HfChannelPreset(value, p.fadingHz, p.delayMs))
+                return "The option --noise-after-channel takes moderate or disturbed, not '" + value + "'";
+            o.preset = value;
+        } else if (arg == "--carrier") {
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !toDouble(value.substr(0, colon), p.carrierHz) ||
+                !toDouble(value.substr(colon + 1), p.carrierDb) || p.carrierHz <= 0)
+                return bad;
         } else if (arg == "--chart-pgm") {
             o.chartPgm = value;
         } else {
             return "Unknown option " + arg;
         }
     }
-    if (files.size() != (o.chart ? 1u : 2u))
-        return o.chart ? "Give one output file with --chart" : "Give an input picture and an output file";
-    if (!o.chart)
+    if (o.chart && o.detail)
+        return "Send --chart or --detail-chart, not both";
+    const bool chart = o.chart || o.detail;
+    if (files.size() != (chart ? 1u : 2u))
+        return chart ? "Give one output file with --chart" : "Give an input picture and an output file";
+    // The preset's fading is the one asked for; its noise is in a receiver's band.
+    if (!o.preset.empty()) {
+        modulator::HfChannelPreset(o.preset, p.fadingHz, p.delayMs);
+        if (p.passbandLoHz == 0 && p.passbandHiHz == 0) {
+            p.passbandLoHz = 300;
+            p.passbandHiHz = 3300;
+        }
+    }
+    if (!chart)
         o.input = files[0];
     o.output = files.back();
     if (o.repeat < 1 || o.repeat > 100)
         return "The picture can be sent 1 to 100 times";
     if (o.chartHeight < 1 || o.chartHeight > 20000)
         return "The chart must have 1 to 20000 rows";
-    if (!o.chartPgm.empty() && !o.chart)
+    if (!o.chartPgm.empty() && !chart)
         return "--chart-pgm needs --chart";
     return modulator::CheckWefaxParams(p);
 }
@@ -180,8 +209,10 @@ int main(int argc, char** argv)
         return usageError(error);
 
     modulator::GreyImage picture;
-    if (o.chart) {
-        picture = modulator::MakeTestChart(modulator::LineWidth(o.params), o.chartHeight);
+    if (o.chart || o.detail) {
+        const int width = modulator::LineWidth(o.params);
+        picture = o.detail ? modulator::MakeDetailChart(width, o.chartHeight)
+                           : modulator::MakeTestChart(width, o.chartHeight);
         if (!o.chartPgm.empty() && !modulator::WritePgm(o.chartPgm, picture)) {
             std::fprintf(stderr, "korvanel-sendfax: Cannot write the chart %s\n", o.chartPgm.c_str());
             return 1;

@@ -49,6 +49,10 @@ PictureMetadata DescribePicture(const WINDATA* pvw, const StoredPicture& stored)
     m.phasing = q.fPhasingFound;
     m.snrDb = Figure(q.dSnrDb);
     m.slant = Figure(q.dSlantPer100);
+    m.bandwidthHz = Figure(q.dBandwidthHz);
+    m.carrierHz = Figure(q.dCarrierHz);
+    if (m.frontEnd == "robust" && m.phasing == true)
+        m.rowsRepaired = static_cast<unsigned>(q.lRowsRepaired);
     AddTone(m, "start", q.dStartToneHz);
     AddTone(m, "black", q.dBlackHz);
     AddTone(m, "white", q.dWhiteHz);

@@ -126,6 +126,18 @@ std::string MetadataJson(const PictureMetadata& m)
         key(out, "slant_dots_per_100_lines");
         appendNumber(out, *m.slant);
     }
+    if (m.bandwidthHz) {
+        key(out, "bandwidth_hz");
+        appendNumber(out, *m.bandwidthHz);
+    }
+    if (m.rowsRepaired) {
+        key(out, "rows_repaired");
+        out += std::to_string(*m.rowsRepaired);
+    }
+    if (m.carrierHz) {
+        key(out, "carrier_hz");
+        appendNumber(out, *m.carrierHz);
+    }
     if (!m.tones.empty()) {
         key(out, "tones_hz");
         out += "{";

@@ -18,11 +18,14 @@ struct PictureMetadata {
     unsigned dotsPerLine = 0;
     unsigned greyLevels = 0;
     unsigned rows = 0;
-    unsigned sampleRate = 0;     // samples per second of the audio it came from
-    std::string frontEnd;        // the demodulator's front end, empty when not known
-    std::optional<bool> phasing; // phasing found (true) or the start forced (false)
-    std::optional<double> snrDb; // estimated signal-to-noise ratio
-    std::optional<double> slant; // dots per 100 lines corrected while receiving
+    unsigned sampleRate = 0;              // samples per second of the audio it came from
+    std::string frontEnd;                 // the demodulator's front end, empty when not known
+    std::optional<bool> phasing;          // phasing found (true) or the start forced (false)
+    std::optional<double> snrDb;          // estimated signal-to-noise ratio
+    std::optional<double> slant;          // dots per 100 lines corrected while receiving
+    std::optional<double> bandwidthHz;    // width of the band demodulated about the centre
+    std::optional<unsigned> rowsRepaired; // rows with pixels estimated through fades
+    std::optional<double> carrierHz;      // a steady carrier found and notched
     // Tone frequencies measured, in Hz, by name ("start", "black", "white", ...).
     std::vector<std::pair<std::string, double>> tones;
     // The SNR along the picture, dB, a figure for each snrRowsEvery rows.

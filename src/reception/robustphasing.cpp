@@ -135,7 +135,7 @@ void PhasingLine(ROBUSTDATA& r, FAXDATA& x, double white, double black, int p)
     // The falling edge at this line's start: white area about pixel 0.
     double edge = -kEdge;
     for (int k = 0; k < kEdge; ++k)
-        edge += Whiteness(r, r.tail[8 - kEdge + k]) + Whiteness(r, r.line[static_cast<std::size_t>(k)]);
+        edge += Whiteness(r, r.tail[robust::kTailDots - kEdge + k]) + Whiteness(r, r.line[static_cast<std::size_t>(k)]);
     // After a move of the clock the tail measured belongs to the old line.
     if (r.phasingLines > kSettleLines && !r.clockMoved) {
         const double n = r.phasingLines, y = r.drift + edge;
@@ -160,7 +160,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     std::strncpy(q.szFrontEnd, "robust", sizeof q.szFrontEnd - 1);
     q.fPhasingFound = true;
     q.snrRowsEvery = kSnrBandRows;
-    StartRowSnr(r.rowSnr);
+    StartRowSnr(r.bandSnr);
     q.dWhiteHz = r.whiteHz;
     q.dBlackHz = r.blackHz;
     if (r.startToneHz > 0.0)
@@ -189,8 +189,8 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     }
     if (AutomaticSlant())
         q.dSlantPer100 = 100.0 * r.slantPixels;
-    x.sWhiteFreq = static_cast<std::int16_t>(r.whiteHz / 20.0);
-    x.sBlackFreq = static_cast<std::int16_t>(r.blackHz / 20.0);
+    x.sWhiteFreq = static_cast<std::int16_t>(r.whiteHz / robust::kUnitHz);
+    x.sBlackFreq = static_cast<std::int16_t>(r.blackHz / robust::kUnitHz);
     if (s.fTrackCentre) {
         const int correction = (x.sBlackFreq + x.sWhiteFreq) / 2 - s.sCentreFreq;
         const platform::Hwnd info = pvw->hwndInfo.load();
@@ -229,7 +229,7 @@ bool JudgeLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     if (phasing) {
         r.holding = false;
         PhasingLine(r, x, white, black, p);
-        std::copy(r.line.end() - 8, r.line.end(), std::begin(r.tail));
+        std::copy(r.line.end() - robust::kTailDots, r.line.end(), std::begin(r.tail));
         return false;
     }
     if (!r.holding) {
@@ -262,8 +262,8 @@ void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* /*pvw*/)
     r.col = 0;
     r.locked = r.holding = false;
     const double centre = r.base.centreHz();
-    r.blackHz = centre - 400.0;
-    r.whiteHz = centre + 400.0;
+    r.blackHz = centre - robust::kDeviationHz;
+    r.whiteHz = centre + robust::kDeviationHz;
 }
 
 bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, double hz)

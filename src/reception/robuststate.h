@@ -10,6 +10,7 @@
 #include "records/faxdata.h"
 #include "records/windata.h"
 #include "reception/robustdsp.h"
+#include "reception/robustunits.h"
 #include "reception/rowsnr.h"
 
 struct ROBUSTDATA {
@@ -44,7 +45,7 @@ struct ROBUSTDATA {
     bool locked = false, holding = false, discardPixel = false, clockMoved = false;
     int phasingLines = 0;
     double blackSum = 0.0, whiteSum = 0.0, noiseSum = 0.0;
-    float tail[8] = {}; // the last pixels of the previous line
+    float tail[robust::kTailDots] = {}; // the last pixels of the previous line
     // The clock's drift over the locked phasing lines: the line start's
     // total move in pixels, and a straight line fitted to where the edge was.
     double drift = 0.0;
@@ -53,7 +54,28 @@ struct ROBUSTDATA {
     // every line from the lock on and kept for the next pictures; the
     // fraction of a sample owed.
     double slantPixels = 0.0, slantOwed = 0.0;
-    ROWSNR rowSnr; // the SNR along the picture
+
+    // The picture's band: the cutoff chosen from the SNR (0 while phasing's
+    // is in force), a new rate or cutoff waiting for the sample loop, and
+    // the cutoffs of the rows so far.
+    double pictureCutoffHz = 0.0, retuneCutoffHz = 0.0;
+    std::int32_t retuneDecimation = 0;
+    double cutoffSum = 0.0;
+    int cutoffRows = 0, quietRows = 0;
+    robust::PowerMeter power;
+    double pixelPower = 0.0; // |z|^2 summed since the last pixel end
+    std::int32_t pixelSamples = 0;
+    double smoothPower = 0.0; // the pixels' power, smoothed along the line
+    // Fades: the hz and signal-to-noise of the row in progress and the one
+    // before it, where it lies in the bitmap, and the one before that as
+    // written; rows repaired so far.
+    std::vector<float> rowHz, rowSnr, prevHz, prevSnr, aboveHz, aboveSnr;
+    std::int32_t rowAt = 0, prevAt = -1;
+    bool aboveValid = false;
+    // The carrier search, its last finding and the notch's frequency, 0 for none.
+    robust::CarrierFinder carriers;
+    double carrierHz = 0.0, carrierSeenHz = 0.0;
+    ROWSNR bandSnr; // the SNR along the picture, a figure per band of rows
 };
 
 ROBUSTDATA& Robust();

@@ -14,6 +14,9 @@ struct PICTUREQUALITY {
     double dWhiteHz = NAN;         // measured white tone
     double dBlackHz = NAN;         // measured black tone
     double dStartToneHz = NAN;     // start tone heard (300 for IOC 576, 675 for IOC 288)
+    double dBandwidthHz = NAN;     // width of the band demodulated about the centre, mean over the rows
+    double dCarrierHz = NAN;       // a steady carrier found in the band and notched
+    int lRowsRepaired = 0;         // rows with pixels estimated where the signal faded under the noise
     char szFrontEnd[16] = "plain"; // "plain" or "robust"
     std::time_t tStart = 0;        // when the picture began: the picture clock as it was named
     std::vector<double> snrRowsDb; // SNR along the picture, a figure per band of rows

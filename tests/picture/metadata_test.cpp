@@ -25,6 +25,9 @@ PictureMetadata fullRecord()
     m.phasing = true;
     m.snrDb = 23.456;
     m.slant = -0.5;
+    m.bandwidthHz = 4000;
+    m.rowsRepaired = 12;
+    m.carrierHz = 1200.25;
     m.tones = {{"start", 300.0}, {"black", 1501.25}, {"white", 2300.0}};
     return m;
 }
@@ -52,6 +55,9 @@ TEST(MetadataTest, FullRecordInFixedOrder)
                                           "  \"phasing\": \"found\",\n"
                                           "  \"snr_db\": 23.46,\n"
                                           "  \"slant_dots_per_100_lines\": -0.5,\n"
+                                          "  \"bandwidth_hz\": 4000,\n"
+                                          "  \"rows_repaired\": 12,\n"
+                                          "  \"carrier_hz\": 1200.25,\n"
                                           "  \"tones_hz\": {\"start\": 300, \"black\": 1501.25, \"white\": 2300}\n"
                                           "}\n");
 }
@@ -63,10 +69,14 @@ TEST(MetadataTest, UnknownFiguresAreLeftOutAndForcedPhasingSaysSo)
     m.frontEnd.clear();
     m.snrDb.reset();
     m.slant.reset();
+    m.bandwidthHz.reset();
+    m.rowsRepaired.reset();
+    m.carrierHz.reset();
     m.tones.clear();
     m.phasing = false;
     const std::string json = MetadataJson(m);
-    for (const char* absent : {"ioc", "front_end", "snr_db", "slant", "tones_hz"})
+    for (const char* absent :
+         {"ioc", "front_end", "snr_db", "slant", "bandwidth", "rows_repaired", "carrier", "tones_hz"})
         EXPECT_EQ(json.find(absent), std::string::npos) << absent;
     EXPECT_NE(json.find("\"phasing\": \"forced\"\n}"), std::string::npos) << json;
     m.phasing.reset();

@@ -77,6 +77,51 @@ TEST(RobustFrontEnd, ReceivesTheChartInRealConditions)
     }
 }
 
+TEST(RobustFrontEnd, KeepsEveryDotOfAGoodSignalAndRepairsFades)
+{
+    // The detail chart's 1- and 2-dot gratings, thin lines and text need
+    // the wide band on a clean signal; a faded one stays narrow and has
+    // rows repaired; a carrier is found and notched. Floors a little under
+    // what they measure at this size.
+    modulator::Conditions moderate{.snr = 10, .passLo = 300, .passHi = 3300};
+    ASSERT_TRUE(modulator::HfChannelPreset("moderate", moderate.fading, moderate.delay));
+    const struct Case {
+        const char* name;
+        unsigned rate;
+        modulator::Conditions channel;
+        bool detail;
+        double floor, bandwidthHz;
+    } cases[] = {
+        {"detail, clean, 11025/s", 11025, {}, true, 0.97, 4000},
+        {"detail, clean, 22050/s", 22050, {}, true, 0.975, 4000},
+        {"detail, clean, 44100/s", 44100, {}, true, 0.975, 4000},
+        {"moderate 10 dB, noise after the channel", 22050, moderate, false, 0.88, 1800},
+        {"carrier 1900 Hz -6 dB", 22050, {.carrierHz = 1900, .carrierDb = -6}, false, 0.97, 4000},
+    };
+    constexpr int kDetailRows = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chart =
+            c.detail ? modulator::MakeDetailChart(1808, kDetailRows) : modulator::MakeTestChart(1808, kDetailRows);
+        const Sent sent = Send(c.rate, 120, 576, c.channel, chart);
+        OfflineSetup setup;
+        setup.rate = c.rate;
+        const OfflineResult got = ReceiveOffline(sent.bytes, setup);
+        const Fidelity f = Score(got, sent.chart);
+        EXPECT_NEAR(got.rows, kDetailRows, 3);
+        EXPECT_GE(f.ncc, c.floor);
+        EXPECT_NEAR(got.quality.dBandwidthHz, c.bandwidthHz, 0.05 * c.bandwidthHz);
+        if (c.channel.fading > 0)
+            EXPECT_GT(got.quality.lRowsRepaired, 0);
+        else
+            EXPECT_EQ(got.quality.lRowsRepaired, 0);
+        if (c.channel.carrierHz > 0)
+            EXPECT_NEAR(got.quality.dCarrierHz, c.channel.carrierHz, 3);
+        else
+            EXPECT_TRUE(std::isnan(got.quality.dCarrierHz));
+    }
+}
+
 TEST(RobustFrontEnd, StartToneChoosesTheIndexOfCooperation)
 {
     // A 675 Hz start tone means IOC 288: square dots need half the dots of

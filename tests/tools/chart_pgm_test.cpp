@@ -30,6 +30,28 @@ TEST(TestChart, HasItsAreasAndIsTheSameEveryTime)
     EXPECT_TRUE(modulator::MakeTestChart(0, 10).pixels.empty());
 }
 
+TEST(DetailChart, HasGratingsOfOneAndTwoDotsAndText)
+{
+    GreyImage chart = modulator::MakeDetailChart(1808, 400);
+    ASSERT_EQ(chart.pixels.size(), 1808u * 400u);
+    EXPECT_EQ(chart.pixels, modulator::MakeDetailChart(1808, 400).pixels);
+    auto at = [&](int x, int y) { return chart.pixels[static_cast<std::size_t>(y) * chart.width + x]; };
+    // Across the top: one dot black, one white on the left; two and two on the right.
+    for (int x = 100; x < 110; ++x) {
+        EXPECT_NE(at(x, 40), at(x + 1, 40)) << x;
+        EXPECT_EQ(at(2 * (x / 2) + 1000, 40), at(2 * (x / 2) + 1001, 40)) << x;
+    }
+    // Text: 5 x 7 dots, black and white only.
+    int black = 0;
+    for (int y = 240; y < 380; ++y)
+        for (int x = 20; x < 1780; ++x) {
+            EXPECT_TRUE(at(x, y) == 0 || at(x, y) == 255);
+            black += at(x, y) == 0;
+        }
+    EXPECT_GT(black, 5000);
+    EXPECT_TRUE(modulator::MakeDetailChart(0, 10).pixels.empty());
+}
+
 TEST(Pgm, RoundTripInMemoryAndOnDisk)
 {
     GreyImage chart = modulator::MakeTestChart(301, 37);

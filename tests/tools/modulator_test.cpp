@@ -156,6 +156,36 @@ TEST(Modulator, NoiseHasTheAskedRatioIn3kHz)
     }
 }
 
+TEST(Modulator, CarrierHasTheAskedLevelAndTheSumKeepsThePeak)
+{
+    GreyImage picture = modulator::MakeTestChart(300, 20);
+    WefaxParams p = linesOnly(22050);
+    const std::vector<float> fax = modulator::ModulateWefax(picture, p);
+    p.carrierHz = 1200;
+    p.carrierDb = -6;
+    const std::vector<float> both = modulator::ModulateWefax(picture, p);
+    ASSERT_EQ(both.size(), fax.size());
+    // The fax is sent 1 / (1 + c) as loud; what is left is the carrier alone.
+    const double c = std::pow(10.0, -6 / 20.0), scale = 1 / (1 + c);
+    double faxPower = 0, carrierPower = 0, peak = 0;
+    for (std::size_t i = 0; i < fax.size(); ++i) {
+        const double rest = both[i] - scale * fax[i];
+        faxPower += scale * scale * fax[i] * fax[i];
+        carrierPower += rest * rest;
+        peak = std::max(peak, std::abs(double(both[i])));
+    }
+    EXPECT_NEAR(10 * std::log10(carrierPower / faxPower), -6, 0.05);
+    EXPECT_LE(peak, p.amplitude + 1e-6);
+    double fading = 0, delay = 0;
+    EXPECT_TRUE(modulator::HfChannelPreset("moderate", fading, delay));
+    EXPECT_EQ(fading, 0.5);
+    EXPECT_EQ(delay, 1);
+    EXPECT_TRUE(modulator::HfChannelPreset("disturbed", fading, delay));
+    EXPECT_EQ(fading, 1);
+    EXPECT_EQ(delay, 2);
+    EXPECT_FALSE(modulator::HfChannelPreset("quiet", fading, delay));
+}
+
 TEST(Modulator, SeveralPicturesFollowEachOther)
 {
     WefaxParams p;

@@ -73,6 +73,13 @@ TEST(Sendfax, UsageErrorsExitWith2)
         {"--fading 20 --chart x.wav", "The fading rate must be 0 to 10 Hz"},
         {"--fading 1 --delay 11 --chart x.wav", "The second path's delay must be 0 to 10 ms"},
         {"--chart-pgm c.pgm in.pgm out.wav", "--chart-pgm needs --chart"},
+        {"--chart --detail-chart x.wav", "Send --chart or --detail-chart, not both"},
+        {"--noise-after-channel poor --chart x.wav",
+         "The option --noise-after-channel takes moderate or disturbed, not 'poor'"},
+        {"--carrier 1900 --chart x.wav", "The option --carrier does not take '1900'"},
+        {"--carrier 0:-6 --chart x.wav", "The option --carrier does not take '0:-6'"},
+        {"--carrier 1900:30 --chart x.wav",
+         "The carrier must be HZ:DB, below half the sample rate, -100 to 20 dB against the fax"},
         {"--chart --chart-height 4000 --lpm 60 x.wav",
          "The recording would last more than an hour: send fewer or smaller pictures"},
     };

@@ -99,11 +99,11 @@ private:
 
 // White Gaussian noise for the wanted SNR in 3 kHz (Box-Muller over mt19937,
 // whose output the standard fixes, so every library gives the same noise).
-void addNoise(std::vector<float>& s, const WefaxParams& p)
+void addNoise(std::vector<float>& s, const WefaxParams& p, double amplitude)
 {
     if (!std::isfinite(p.snrDb))
         return;
-    double signalPower = p.amplitude * p.amplitude / 2;
+    double signalPower = amplitude * amplitude / 2;
     double sigma = std::sqrt(signalPower * p.sampleRate / (2 * kNoiseBandwidthHz) / std::pow(10.0, p.snrDb / 10));
     const bool limited = p.passbandLoHz > 0 || p.passbandHiHz > 0;
     std::vector<float> noise(limited ? s.size() : 0);
@@ -166,10 +166,26 @@ std::string CheckWefaxParams(const WefaxParams& p)
         return "The fading rate must be 0 to 10 Hz";
     if (!(p.delayMs >= 0 && p.delayMs <= 10))
         return "The second path's delay must be 0 to 10 ms";
+    if (!(p.carrierHz >= 0 && p.carrierHz < p.sampleRate / 2.0 && p.carrierDb >= -100 && p.carrierDb <= 20))
+        return "The carrier must be HZ:DB, below half the sample rate, -100 to 20 dB against the fax";
     if (!(p.passbandLoHz >= 0 && p.passbandHiHz >= 0 && p.passbandHiHz <= p.sampleRate / 2.0 &&
           (p.passbandHiHz == 0 || p.passbandLoHz < p.passbandHiHz)))
         return "The passband must be LO:HI with 0 <= LO < HI <= half the sample rate";
     return {};
+}
+
+bool HfChannelPreset(const std::string& name, double& fadingHz, double& delayMs)
+{
+    if (name == "moderate") {
+        fadingHz = 0.5;
+        delayMs = 1;
+    } else if (name == "disturbed") {
+        fadingHz = 1;
+        delayMs = 2;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::vector<WefaxLayout> PlanWefax(const std::vector<GreyImage>& pictures, const WefaxParams& p)
@@ -240,7 +256,20 @@ std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const W
         channel.delayMs = p.delayMs;
         out = FadeTwoPaths(analytic, p.sampleRate, channel, p.seed);
     }
-    addNoise(out, p);
+    double amplitude = p.amplitude;
+    if (p.carrierHz > 0) {
+        const double c = std::pow(10.0, p.carrierDb / 20), scale = 1 / (1 + c);
+        amplitude *= scale;
+        const double step = kTwoPi * p.carrierHz / p.sampleRate;
+        double phase = 0;
+        for (float& v : out) {
+            v = static_cast<float>(v * scale + c * amplitude * std::sin(phase));
+            phase += step;
+            if (phase >= kTwoPi)
+                phase -= kTwoPi;
+        }
+    }
+    addNoise(out, p, amplitude);
     for (float& s : out)
         s = std::clamp(s, -1.0f, 1.0f);
     return out;

@@ -24,6 +24,9 @@ GreyImage MakeTestChart(int width, int height);
 // 120 lines per minute: gratings, checkerboards and hatching of 2 to 9 dots,
 // each over a quarter of the line, band after band.
 GreyImage MakePatternChart(int width, int height);
+// Detail of 1 and 2 dots: gratings across and down, thin lines, rings and
+// text of 5 x 7 dots, for 120 lines per minute.
+GreyImage MakeDetailChart(int width, int height);
 
 // Binary PGM (P5, maxval up to 255) in memory and on disk.
 std::string EncodePgm(const GreyImage& image);
@@ -51,7 +54,15 @@ struct WefaxParams {
     double fadingHz = 0;                       // Doppler spread of each path; 0: one steady path
     double delayMs = 1;                        // the second path's delay when fading
     double passbandLoHz = 0, passbandHiHz = 0; // 0 and 0: noise over the whole band
+    // A steady carrier at carrierHz (0: none), carrierDb against the fax
+    // signal's power, added after the channel like the noise. With one the
+    // fax is sent that much lower, so the sum keeps the peak level.
+    double carrierHz = 0, carrierDb = 0;
 };
+
+// The mid-latitude HF channels of ITU-R F.1487 by name, "moderate" (0.5 Hz
+// Doppler spread, 1 ms) and "disturbed" (1 Hz, 2 ms): false for another name.
+bool HfChannelPreset(const std::string& name, double& fadingHz, double& delayMs);
 
 // What the path from the sender to the receiver does to a recording: noise,
 // tuning, the sender's clock, fading and the receiver's passband (the fields
@@ -59,6 +70,7 @@ struct WefaxParams {
 // describe conditions in tables.
 struct Conditions {
     double snr = INFINITY, offset = 0, ppm = 0, fading = 0, delay = 1, passLo = 0, passHi = 0;
+    double carrierHz = 0, carrierDb = 0;
 
     void applyTo(WefaxParams& p) const
     {
@@ -69,6 +81,8 @@ struct Conditions {
         p.delayMs = delay;
         p.passbandLoHz = passLo;
         p.passbandHiHz = passHi;
+        p.carrierHz = carrierHz;
+        p.carrierDb = carrierDb;
     }
 };
 
