@@ -17,6 +17,7 @@
 #include "picture/longname.h"
 #include "picture/picturestrings.h"
 #include "picture/recover.h"
+#include "picture/saveformat.h"
 #include "platform/savefile.h"
 #include "platform/console.h"
 #include "records/errorbox.h"
@@ -180,6 +181,9 @@ bool IsReceivedPictureName(const std::string& name)
     static const char kForm[] = "FAX on ####-##-## at ##-##.BMP";
     if (name.size() != sizeof kForm - 1)
         return false;
+    // Saved as PNG when that is the format chosen.
+    if (name.compare(name.size() - 4, 4, ".png") == 0)
+        return IsReceivedPictureName(name.substr(0, name.size() - 4) + ".BMP");
     for (std::size_t i = 0; i < name.size(); ++i) {
         const bool ok = kForm[i] == '#' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0 : name[i] == kForm[i];
         if (!ok)
@@ -230,6 +234,9 @@ StoredPicture StorePicture(const char* pszFileName, const char* pszFullFile, con
     } else {
         dir = pvw->szShowPath;
         base = pszFileName ? pszFileName : "";
+        // A received picture in the format chosen for them.
+        if (!pvw->pbmfh && ReceivedSaveFormat() == SaveFormat::kPng && IsReceivedPictureName(base))
+            base.replace(base.size() - 4, 4, ".png");
         path = dir + "/" + base;
     }
 

@@ -69,5 +69,6 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
 // "FAX*.BMP" whose first five characters after "FAX" are digits, + 1; or 1.
 unsigned NextGeneratedNumber(const std::string& dir);
 
-// True for a received picture's name, "FAX on YYYY-MM-DD at HH-MM.BMP".
+// True for a received picture's name, "FAX on YYYY-MM-DD at HH-MM.BMP" (or
+// ".png").
 bool IsReceivedPictureName(const std::string& name);

@@ -44,6 +44,8 @@ PictureMetadata DescribePicture(const WINDATA* pvw, const StoredPicture& stored)
     m.dotsPerLine = stored.dotsPerLine;
     m.rows = stored.rows;
     m.frontEnd.assign(q.szFrontEnd, strnlen(q.szFrontEnd, sizeof q.szFrontEnd));
+    m.snrRowsEvery = q.snrRowsEvery;
+    m.snrRowsDb = q.snrRowsDb;
     m.phasing = q.fPhasingFound;
     m.snrDb = Figure(q.dSnrDb);
     m.slant = Figure(q.dSlantPer100);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -134,6 +135,22 @@ std::string MetadataJson(const PictureMetadata& m)
             appendNumber(out, m.tones[i].second);
         }
         out += "}";
+    }
+    if (m.snrRowsEvery && !m.snrRowsDb.empty()) {
+        key(out, "snr_rows");
+        out += "{\"every\": " + std::to_string(m.snrRowsEvery) + ", \"db\": [";
+        for (std::size_t i = 0; i < m.snrRowsDb.size(); ++i) {
+            out += i ? ", " : "";
+            if (std::isfinite(m.snrRowsDb[i]))
+                appendNumber(out, m.snrRowsDb[i]);
+            else
+                out += "null";
+        }
+        out += "]}";
+    }
+    for (const auto& [name, json] : m.extra) {
+        key(out, name.c_str());
+        out += json;
     }
     out += "\n}\n";
     return out;

@@ -28,6 +28,11 @@ struct PictureMetadata {
     std::optional<double> carrierHz;      // a steady carrier found and notched
     // Tone frequencies measured, in Hz, by name ("start", "black", "white", ...).
     std::vector<std::pair<std::string, double>> tones;
+    // The SNR along the picture, dB, a figure for each snrRowsEvery rows.
+    unsigned snrRowsEvery = 0;
+    std::vector<double> snrRowsDb;
+    // Further keys with their JSON text, written last in this order.
+    std::vector<std::pair<std::string, std::string>> extra;
 };
 
 // The JSON text of m: one object, keys in a fixed order, figures that are

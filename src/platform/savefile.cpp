@@ -79,14 +79,23 @@ int Place(const std::string& from, const std::string& path, bool replace)
 
 int PlaceKeepingOthers(const std::string& from, const std::string& dir, const std::string& base, std::string& placed)
 {
-    placed = base;
-    int err = Place(from, dir + "/" + base, false);
     const std::size_t dot = base.rfind('.');
     const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
     const std::string ext = dot == std::string::npos ? std::string() : base.substr(dot);
+    // A name whose description (the stem and ".json") is there is taken too:
+    // a bitmap and a PNG of one minute must not share a description.
+    const auto tryName = [&](const std::string& name, const std::string& nameStem) {
+        struct stat st {};
+        if (::stat((dir + "/" + nameStem + ".json").c_str(), &st) == 0)
+            return EEXIST;
+        return Place(from, dir + "/" + name, false);
+    };
+    placed = base;
+    int err = tryName(base, stem);
     for (int k = 2; err == EEXIST && k < 10000; ++k) {
-        placed = stem + " (" + std::to_string(k) + ")" + ext;
-        err = Place(from, dir + "/" + placed, false);
+        const std::string kStem = stem + " (" + std::to_string(k) + ")";
+        placed = kStem + ext;
+        err = tryName(placed, kStem);
     }
     return err;
 }

@@ -311,7 +311,13 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
                 return;
         }
         [[fallthrough]];
-    case kPicture: PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz); return;
+    case kPicture:
+        // The SNR along the picture from the pixels as heard, before any smoothing.
+        AddRowSnrPixel(r.bandSnr, hz);
+        PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz);
+        if (pvw->ccnt == 0)
+            EndRowSnr(r.bandSnr, r.rate, r.samplesPerPixel, pvw->quality.snrRowsDb);
+        return;
     default: return;
     }
 }

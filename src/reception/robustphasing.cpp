@@ -159,6 +159,8 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     q = PICTUREQUALITY{};
     std::strncpy(q.szFrontEnd, "robust", sizeof q.szFrontEnd - 1);
     q.fPhasingFound = true;
+    q.snrRowsEvery = kSnrBandRows;
+    StartRowSnr(r.bandSnr);
     q.dWhiteHz = r.whiteHz;
     q.dBlackHz = r.blackHz;
     if (r.startToneHz > 0.0)

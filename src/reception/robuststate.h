@@ -11,6 +11,7 @@
 #include "records/windata.h"
 #include "reception/robustdsp.h"
 #include "reception/robustunits.h"
+#include "reception/rowsnr.h"
 
 struct ROBUSTDATA {
     robust::Baseband base;
@@ -74,6 +75,7 @@ struct ROBUSTDATA {
     // The carrier search, its last finding and the notch's frequency, 0 for none.
     robust::CarrierFinder carriers;
     double carrierHz = 0.0, carrierSeenHz = 0.0;
+    ROWSNR bandSnr; // the SNR along the picture, a figure per band of rows
 };
 
 ROBUSTDATA& Robust();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 struct PICTUREQUALITY {
     bool fPhasingFound = false;    // phasing completed (false: started by hand or forced)
@@ -18,4 +19,6 @@ struct PICTUREQUALITY {
     int lRowsRepaired = 0;         // rows with pixels estimated where the signal faded under the noise
     char szFrontEnd[16] = "plain"; // "plain" or "robust"
     std::time_t tStart = 0;        // when the picture began: the picture clock as it was named
+    std::vector<double> snrRowsDb; // SNR along the picture, a figure per band of rows
+    unsigned snrRowsEvery = 0;     // rows in a band, 0: not measured
 };

@@ -92,6 +92,33 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 error = "--front-end takes robust or plain, not " + o.frontEnd;
                 return false;
             }
+        } else if (a == "--save-format") {
+            if (!value(o.saveFormat))
+                return false;
+            if (o.saveFormat != "bmp" && o.saveFormat != "png") {
+                error = "--save-format takes bmp or png, not " + o.saveFormat;
+                return false;
+            }
+        } else if (a == "--reject-below") {
+            std::string text;
+            if (!value(text))
+                return false;
+            int v = -1;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 100) {
+                error = "--reject-below takes a score from 0 to 100, not " + text;
+                return false;
+            }
+            o.rejectBelow = v;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a == "--gallery") {
+            if (!value(o.galleryDir))
+                return false;
+            if (o.galleryDir.empty()) {
+                error = "--gallery needs a folder";
+                return false;
+            }
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--help" || a == "-h") {
@@ -102,6 +129,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             error = "unknown option " + a;
             return false;
         }
+    }
+    if ((o.list || !o.galleryDir.empty()) && (o.demo || !o.input.empty() || o.autoMode)) {
+        error = std::string(o.list ? "--list" : "--gallery") +
+                " reads a picture folder and receives nothing: leave out " +
+                (o.demo             ? "--demo"
+                 : !o.input.empty() ? "--input"
+                                    : "--auto");
+        return false;
+    }
+    if (o.list && !o.galleryDir.empty()) {
+        error = "--list and --gallery are run one at a time";
+        return false;
     }
     if (o.demo && !o.input.empty()) {
         error = "--demo takes its own recording; leave out --input";
@@ -141,12 +180,23 @@ const char* UsageText()
            "  --demo             receive the bundled sample recording and close at its end\n"
            "  --front-end FE     robust (noise, fading, offset; the default) or plain (the\n"
            "                     half-cycle demodulator) for this run\n"
+           "  --save-format FMT  save received pictures as bmp (the default) or png this run\n"
+           "  --reject-below N   pictures scored under N (0-100) are saved in rejected/\n"
+           "  --list [FILTER]    print the pictures of the picture folder, newest first, one\n"
+           "                     a line: start, score, station, title, lines per minute, IOC,\n"
+           "                     dots, rows, front end, SNR, kept or rejected, path (tabs\n"
+           "                     between). FILTER words: station=NAME day=YYYY-MM-DD\n"
+           "                     since=YYYY-MM-DD min-score=N rejected=yes|no|all\n"
+           "                     order=score|time\n"
+           "  --gallery DIR      make the web gallery of the picture folder DIR again\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "  --                 what follows names pictures, even when it begins with -\n"
            "\n"
            "Each picture saved is named on standard output, one full path a line, with\n"
-           "NAME.json beside it describing the picture; messages go to standard error.\n"
+           "NAME.json beside it describing the picture and its score; messages go to\n"
+           "standard error. The picture folder keeps a catalogue (catalogue.sqlite) and a\n"
+           "web gallery (gallery/index.html) of what was saved.\n"
            "Settings are kept in korvanel.ini and pictures in KORVEX/, both in the start\n"
            "directory (or, where it is not writable, in the user's configuration and\n"
            "pictures directories).\n"

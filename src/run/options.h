@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,19 @@ struct Options {
     bool autoMode = false;  // start in "Auto sync & save"
     bool exitAtEnd = false; // close when the input ends and the last picture is saved
     bool demo = false;
-    std::string frontEnd;       // "robust" or "plain" for this run; empty: the stored choice
-    std::uint32_t rawRate = 0;  // --raw: headerless samples at this rate, 0: not raw
-    std::uint16_t rawBits = 16; // 16 (s16le) or 8 (u8)
-    std::string outputDir;      // where received pictures go; empty: KORVEX
-    std::string config;         // the settings file; empty: korvanel.ini
+    std::string frontEnd;           // "robust" or "plain" for this run; empty: the stored choice
+    std::uint32_t rawRate = 0;      // --raw: headerless samples at this rate, 0: not raw
+    std::uint16_t rawBits = 16;     // 16 (s16le) or 8 (u8)
+    std::string outputDir;          // where received pictures go; empty: KORVEX
+    std::string config;             // the settings file; empty: korvanel.ini
+    std::string saveFormat;         // "bmp" or "png" for this run; empty: the stored choice
+    std::optional<int> rejectBelow; // pictures scored under it go to rejected/ this run
+    bool list = false;              // print the folder's catalogue; the words after it filter
+    std::string galleryDir;         // make this folder's gallery again and end
     bool help = false;
     bool version = false;
     std::vector<std::string> pictures; // files after the options: shown in a viewing window at start
+                                       // (with --list: the filter words)
 };
 
 // Parses argv; on a mistake returns false with error set. An argument that

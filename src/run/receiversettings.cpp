@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "reception/frontend.h"
+#include "run/filingsettings.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void LoadReceiverSettings(const platform::Profile& profile)
             Unknown("AutomaticSlant", *value, "1");
     }
     SetAutomaticSlant(slant);
+    LoadFilingSettings(profile);
 }
 
 void OverrideFrontEnd(const std::string& name)
@@ -46,4 +48,5 @@ void StoreReceiverSettings(platform::Profile& profile)
 {
     profile.setText(kSection, "FrontEnd", FrontEndName(storedFrontEnd));
     profile.setText(kSection, "AutomaticSlant", AutomaticSlant() ? "1" : "0");
+    StoreFilingSettings(profile);
 }

@@ -1,5 +1,6 @@
 // The receiver's settings kept beside the stored record in korvanel.ini,
-// section [Receiver]: FrontEnd (robust or plain) and AutomaticSlant (1 or 0).
+// section [Receiver]: FrontEnd (robust or plain) and AutomaticSlant (1 or 0),
+// with how pictures are filed (run/filingsettings.h).
 // A run option can choose the front end for one run; the stored choice is
 // what is written back.
 #pragma once

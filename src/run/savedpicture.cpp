@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "catalogue/filing.h"
 #include "picture/describe.h"
 #include "platform/console.h"
 #include "records/globals.h"
+#include "run/filingsettings.h"
 #include "run/session.h"
 
 namespace {
@@ -30,12 +32,16 @@ void OnPictureSaved(WINDATA* pvw, const StoredPicture& stored)
             std::lock_guard lock(ReceptionExclusion());
             m = DescribePicture(pvw, stored);
         }
-        if (const int err = WriteMetadata(path, m); err != 0) {
-            // The picture is kept; the run that lost a description ends with 1.
-            platform::console::message("The description " + MetadataPathFor(path) +
-                                       " could not be written: " + std::strerror(err));
+        // Scored, maybe rejected, described, catalogued, in the gallery.
+        const catalogue::Filed filed = catalogue::FilePicture(path, m, CurrentFilingSettings());
+        for (const std::string& text : filed.messages)
+            platform::console::message(text);
+        // The picture is kept; the run that lost a description ends with 1.
+        if (!filed.described)
             NoteRunFailure();
-        }
+        ++picturesSaved;
+        platform::console::result(filed.path);
+        return;
     }
     ++picturesSaved;
     platform::console::result(path);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <vector>
 
+#include "catalogue/filing.h"
 #include "shell/viewwindow.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
@@ -34,6 +35,8 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
+#include "run/cataloguerun.h"
+#include "run/filingsettings.h"
 #include "shell/menus.h"
 #include "run/options.h"
 #include "run/progress.h"
@@ -270,6 +273,13 @@ int KorvanelMain(int argc, char** argv)
     fInit = load.defaults;
     LoadReceiverSettings(Profile::load(places.settings.read));
     OverrideFrontEnd(options.frontEnd);
+    OverrideFiling(options.saveFormat, options.rejectBelow);
+    const std::string korvex =
+        CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
+    if (options.list)
+        return ListPictures(korvex, options.pictures);
+    if (!options.galleryDir.empty())
+        return MakeGallery(options.galleryDir);
 
     RunInput input;
     if (!ConfigureInput(options, input, error)) {
@@ -287,9 +297,9 @@ int KorvanelMain(int argc, char** argv)
     frame->show();
     frame->activateWindow();
     Tell(haveDisplay, IDS_SETTINGS_NOT_READ, load.problem);
-    const std::string korvex =
-        CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
     Tell(haveDisplay, IDS_PICTURES_RECOVERED, DescribeRecovery(RecoverInterruptedSaves(korvex), korvex));
+    for (const std::string& note : catalogue::PrepareCatalogue(korvex))
+        console::message(note);
     StartInputRun(options, frame->hwnd());
     OpenPicturesAtStart(options.pictures);
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))

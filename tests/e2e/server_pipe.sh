@@ -28,7 +28,7 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat stdout.txt; echo "--- stderr"; 
 picture=$(cat stdout.txt)
 case "$picture" in "$out/FAX on "????-??-??" at "??-??.BMP) ;; *) fail "unexpected path $picture" ;; esac
 [ -f "$picture" ] || fail "the printed path is not a file"
-[ "$(ls "$out")" = "$(basename "$picture")"$'\n'"$(basename "${picture%.BMP}.json")" ] || fail "folder holds: $(ls "$out")"
+[ "$(ls -I "catalogue.sqlite*" -I gallery "$out")" = "$(basename "$picture")"$'\n'"$(basename "${picture%.BMP}.json")" ] || fail "folder holds: $(ls "$out")"
 "$compare" chart.pgm "$picture" 0.85
 
 # Standard error: no library warning, no progress line (not a terminal).

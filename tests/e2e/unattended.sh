@@ -80,7 +80,7 @@ for fe in plain robust; do
     for run in 1 2 3; do
         mkdir "$run"
         (cd "$run" && "$korvanel" --input "$samples/two-charts.wav" --front-end "$fe" --auto --exit-at-end >/dev/null 2>&1)
-        (cd "$run/KORVEX" && md5sum ./*) > "sums$run"
+        (cd "$run/KORVEX" && md5sum ./*.BMP ./*.json) > "sums$run"
         cmp -s sums1 "sums$run" || { cat sums1 "sums$run"; fail "$fe: run $run gave other pictures"; }
     done
 done

@@ -57,6 +57,15 @@ TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
         {{"--output-dir", ""}, "needs a name"},
         {{"--config"}, "needs a value"},
         {{"chart.BMP", "-x"}, "unknown option -x"},
+        {{"--save-format", "jpeg"}, "bmp or png"},
+        {{"--reject-below", "101"}, "0 to 100"},
+        {{"--reject-below", "-1"}, "0 to 100"},
+        {{"--reject-below", "good"}, "0 to 100"},
+        {{"--gallery"}, "needs a value"},
+        {{"--gallery", ""}, "needs a folder"},
+        {{"--list", "--input", "rec.wav"}, "leave out --input"},
+        {{"--gallery", "KORVEX", "--demo"}, "leave out --demo"},
+        {{"--list", "--gallery", "KORVEX"}, "one at a time"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -90,6 +99,21 @@ TEST(OptionsTest, ArgumentsThatAreNotOptionsNamePictures)
         EXPECT_EQ(p.o.input, c.input);
     }
     EXPECT_FALSE(parse({"--", "-dash.BMP", "--auto"}).o.autoMode);
+}
+
+TEST(OptionsTest, FilingAndTheCatalogue)
+{
+    Parsed p = parse({"--auto", "--save-format", "png", "--reject-below", "0"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.saveFormat, "png");
+    EXPECT_EQ(p.o.rejectBelow, 0);
+    EXPECT_FALSE(parse({"--auto"}).o.rejectBelow);
+    // With --list the words after the options filter.
+    p = parse({"--list", "station=DWD", "min-score=50", "--output-dir", "/srv/wefax"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.o.list);
+    EXPECT_EQ(p.o.pictures, (std::vector<std::string>{"station=DWD", "min-score=50"}));
+    EXPECT_EQ(parse({"--gallery", "/srv/wefax"}).o.galleryDir, "/srv/wefax");
 }
 
 TEST(OptionsTest, PlacesForAService)

@@ -4,6 +4,8 @@
 
 #include "platform/profile.h"
 #include "reception/frontend.h"
+#include "picture/saveformat.h"
+#include "run/filingsettings.h"
 #include "run/options.h"
 #include "run/receiversettings.h"
 
@@ -58,6 +60,45 @@ TEST_F(ReceiverSettings, RunOptionOverridesForOneRunOnly)
     EXPECT_EQ(written.text("Receiver", "AutomaticSlant"), "1");
     OverrideFrontEnd(""); // no option: the stored choice stays
     EXPECT_EQ(CurrentFrontEnd(), FrontEnd::kRobust);
+}
+
+TEST_F(ReceiverSettings, FilingIsStoredAndChosenForOneRun)
+{
+    const struct {
+        const char *format, *rejectBelow;
+        SaveFormat expected;
+        std::optional<int> expectedLimit;
+    } cases[] = {
+        {nullptr, nullptr, SaveFormat::kBmp, std::nullopt},
+        {"png", "40", SaveFormat::kPng, 40},
+        {"PNG", "0", SaveFormat::kPng, 0},
+        {"gif", "101", SaveFormat::kBmp, std::nullopt},
+        {"bmp", "", SaveFormat::kBmp, std::nullopt},
+        {"", "half", SaveFormat::kBmp, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.format ? c.format : "(none)") << " / "
+                                        << (c.rejectBelow ? c.rejectBelow : "(none)"));
+        platform::Profile p;
+        if (c.format)
+            p.setText("Receiver", "SaveFormat", c.format);
+        if (c.rejectBelow)
+            p.setText("Receiver", "RejectBelow", c.rejectBelow);
+        LoadReceiverSettings(p);
+        EXPECT_EQ(ReceivedSaveFormat(), c.expected);
+        EXPECT_EQ(CurrentFilingSettings().rejectBelow, c.expectedLimit);
+    }
+    platform::Profile stored;
+    stored.setText("Receiver", "RejectBelow", "30");
+    LoadReceiverSettings(stored);
+    OverrideFiling("png", 55);
+    EXPECT_EQ(ReceivedSaveFormat(), SaveFormat::kPng);
+    EXPECT_EQ(CurrentFilingSettings().rejectBelow, 55);
+    platform::Profile written;
+    StoreReceiverSettings(written);
+    EXPECT_EQ(written.text("Receiver", "SaveFormat"), "bmp");
+    EXPECT_EQ(written.text("Receiver", "RejectBelow"), "30");
+    SetReceivedSaveFormat(SaveFormat::kBmp);
 }
 
 TEST(FrontEndOption, TakesRobustOrPlainOnly)
