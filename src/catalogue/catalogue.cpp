@@ -13,6 +13,7 @@
 #include <set>
 
 #include "catalogue/json.h"
+#include "catalogue/readfile.h"
 
 namespace catalogue {
 
@@ -54,11 +55,7 @@ std::string text(sqlite3_stmt* s, int column)
 
 bool readFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return ReadRegularFile(path, out);
 }
 
 bool endsWith(const std::string& s, const char* tail)

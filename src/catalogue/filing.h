@@ -21,7 +21,7 @@ struct Filed {
     std::string path; // where the picture is now
     int score = 0;
     bool rejected = false;
-    bool described = false; // its description was written
+    bool described = false;            // its description was written
     std::vector<std::string> messages; // for the user: what failed, what was made again
 };
 

@@ -1,4 +1,5 @@
 #include "catalogue/htmltext.h"
+#include "catalogue/readfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,14 +57,8 @@ std::string ShowTime(const std::string& iso)
 
 int PutFile(const std::string& path, const std::string& bytes)
 {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (old == bytes)
-                return 0;
-        }
-    }
+    if (std::string old; ReadRegularFile(path, old) && old == bytes)
+        return 0;
     const std::size_t slash = path.rfind('/');
     std::string tmp = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/.gallery-XXXXXX";
     const int fd = mkstemp(tmp.data());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture/bmpformat.h"
+#include "catalogue/readfile.h"
 
 namespace catalogue {
 
@@ -32,12 +33,12 @@ void FromBitmap(const DecodedBmp& d, GreyImage& out)
 
 bool LoadGreyImage(const std::string& path, GreyImage& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadRegularFile(path, text)) {
         error = std::strerror(errno);
         return false;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P')
         return DecodeGreyPng(bytes.data(), bytes.size(), out, error);
     DecodedBmp decoded;

@@ -159,15 +159,26 @@ for centre in ffff e803 ff7f; do # -1, 1000, 32767
     grep -q "^PARMS=${defaults:0:88}5f00" korvanel.ini || fail "centre $centre not replaced"
 done
 
-# Only the picture could be written: its description missing ends with 1.
+# Only the picture fits on the disk: a picture folder on a file system (in a
+# private mount namespace) with room for the files made at start and the
+# picture, and no file more. Its description missing ends the run with 1,
+# and the picture is kept in its folder.
 fresh nojson
-cp -p "$samples/demo.wav" demo.wav && touch -d '2026-01-02 03:04:05' demo.wav
-run --input demo.wav --exit-at-end
-json=$(ls KORVEX/*.json)
-rm -rf KORVEX && mkdir -p "$json"
-run --input demo.wav --exit-at-end
-[ "$rc" -eq 1 ] && grep -q "could not be written" stderr.txt || fail "missing description: status $rc"
-[ "$(ls KORVEX/*.BMP | wc -l)" -eq 1 ] || fail "the picture was not kept"
+cp -p "$samples/demo.wav" demo.wav
+kept=no
+for files in 3 4 5 6 7 8; do
+    rm -rf KORVEX && mkdir KORVEX
+    rc=0
+    HOME=$PWD unshare -rm sh -c 'mount -t tmpfs -o size=64m,nr_inodes=$1 tmpfs KORVEX &&
+        exec timeout 300 "$2" --input demo.wav --exit-at-end' sh "$files" "$korvanel" >stdout.txt 2>stderr.txt || rc=$?
+    if grep -q "description .* could not be written" stderr.txt; then
+        [ "$rc" -eq 1 ] || fail "missing description: status $rc"
+        grep -q "^$PWD/KORVEX/" stdout.txt || fail "the picture was not kept in its folder"
+        kept=yes
+        break
+    fi
+done
+[ "$kept" = yes ] || fail "no file system size left the picture without its description"
 
 # Names: a line break in --output-dir is refused; names that are not UTF-8
 # keep their bytes, for the picture folder, the settings and the start folder.
