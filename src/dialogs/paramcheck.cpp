@@ -70,6 +70,22 @@ std::string CheckField(const char* label, const std::string& text, const Setting
     return {};
 }
 
+std::string CheckIoc(const std::string& text)
+{
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return {}; // no IOC: the dots per line are given
+    const std::string advice = " Enter 576 or 288, or leave it empty and give the dots per line.";
+    unsigned long v = 0;
+    if (!ReadUnsigned(text, v)) {
+        std::string shown = text;
+        shown.erase(0, shown.find_first_not_of(" \t"));
+        return "Index Of Correlation: \"" + shown + "\" is not a whole number." + advice;
+    }
+    if (v > 0xFFFFu)
+        return "Index Of Correlation: " + std::to_string(v) + " cannot be used." + advice;
+    return {};
+}
+
 std::string CheckLineLength(unsigned samprate, unsigned linesmin)
 {
     if (linesmin == 0)

@@ -34,6 +34,9 @@ bool ReadUnsigned(const std::string& text, unsigned long& value);
 // the message naming the field by its label and what it accepts.
 std::string CheckField(const char* label, const std::string& text, const SettingLimit& limit, unsigned& value);
 
+// The IOC box: empty (blank) or a whole number up to 65535; else the message.
+std::string CheckIoc(const std::string& text);
+
 // A picture line must fit the 16-bit sample counters: empty when the rate
 // and line rate give at most 65535 samples per line, else the message.
 std::string CheckLineLength(unsigned samprate, unsigned linesmin);

@@ -15,9 +15,11 @@ TEST(ParamCheck, FieldMessagesNameFieldAndRange)
     };
     const Case cases[] = {
         {" 120 ", kLinesPerMinute, ""},
-        {"0", kLinesPerMinute, "Lines per minute: 0 cannot be used. Enter one of 60, 90 or 120."},
-        {"", kLinesPerMinute, "Lines per minute is empty. Enter one of 60, 90 or 120."},
-        {"12a", kLinesPerMinute, "Lines per minute: \"12a\" is not a whole number. Enter one of 60, 90 or 120."},
+        {"0", kLinesPerMinute, "Lines per minute: 0 cannot be used. Enter a whole number from 15 to 480."},
+        {"", kLinesPerMinute, "Lines per minute is empty. Enter a whole number from 15 to 480."},
+        {"12a", kLinesPerMinute,
+         "Lines per minute: \"12a\" is not a whole number. Enter a whole number from 15 to 480."},
+        {"481", kLinesPerMinute, "Lines per minute: 481 cannot be used. Enter a whole number from 15 to 480."},
         {"-5", kDotsPerLine, "Lines per minute: \"-5\" is not a whole number. Enter a whole number from 100 to 4096."},
         {"65536", kDotsPerLine, "Lines per minute: 65536 cannot be used. Enter a whole number from 100 to 4096."},
         {"99999999999", kDotsPerLine,

@@ -77,6 +77,15 @@ TEST(SpectrumPaint, BarsLevelMarksAndTheCentreLine)
                 ink += qGray(At(img, x, row)) < 128;
         EXPECT_GT(ink, 4) << c.name;
     }
+    // Without bars nothing but the centre line is drawn from x = 20 on beside
+    // the frequency marks: their texts fit where no bar reaches.
+    SpectrumSnapshot none;
+    none.sCentreFreq = 95;
+    const QImage img = Painted(none);
+    for (int baseline : {72, 92, 112})
+        for (int row = baseline - 3; row < baseline + 12; ++row)
+            for (int x = 20; x < kW; ++x)
+                ASSERT_GE(qGray(At(img, x, row)), 128) << "ink of the mark at row " << baseline << " at x " << x;
 }
 
 class SpectrumWindowTest : public MainWindowTest {
