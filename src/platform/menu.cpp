@@ -23,6 +23,7 @@ Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32
         case MenuItem::Submenu: {
             current = bar_->addMenu(qtText(it.text));
             QAction* title = current->menuAction();
+            current->setEnabled(!it.disabled); // see enable()
             title->setEnabled(!it.disabled);
             if (it.id != 0)
                 submenus_[it.id] = title;

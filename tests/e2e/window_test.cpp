@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 
 #include "reception/soundthread.h"
 #include "shell/display.h"
@@ -27,6 +29,21 @@ TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
     expectMenu({CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO},
                {CMD_SAVE, CMD_STOP, CMD_UNDO_CROPS}, "Stop without a picture");
     EXPECT_EQ(w()->fPicyStarted, 0u);
+}
+
+// A background job disables the whole bar and enables it again: menus that
+// were disabled stay so. Plain commands show no check box.
+TEST_F(MainWindowTest, MenusKeepTheirStateThroughAJobAndOnlyTogglesShowACheckBox)
+{
+    expectMenu({}, {MENU_SHOW, CMD_INITIAL_PARAMETERS}, "New");
+    command(CMD_ROTATE180);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu().bar()->isEnabled(); }, 5000)) << "the job never replied";
+    expectMenu({CMD_NEW, CMD_OPEN}, {MENU_SHOW, CMD_INITIAL_PARAMETERS}, "a job without a slide show");
+    for (auto id : {CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_PRINT, CMD_START_NOW, CMD_STOP, CMD_ROTATE90, CMD_FORWARD})
+        EXPECT_FALSE(menu().actionFor(id)->isCheckable()) << id << " looks like a toggle";
+    for (auto id : {CMD_AUTO, CMD_MONITOR, CMD_FAST_UPDATE, CMD_TRACK_CENTRE, CMD_SPECTRUM, CMD_SCALE, CMD_PAUSE,
+                    CMD_CONTINUOUS, CMD_ALIGN})
+        EXPECT_TRUE(menu().actionFor(id)->isCheckable()) << id << " is a toggle";
 }
 
 TEST_F(MainWindowTest, AutoSyncAndSaveOnWhileIdleOffWhileRecording)
