@@ -1,6 +1,7 @@
 #include "dialogs/paramcheck.h"
 
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 int OfferedGreyChoices(long lColours, bool fPalMan)
@@ -14,6 +15,16 @@ unsigned long IocDots(unsigned ioc, double vertical, double horizontal)
     // Evaluated in this order: IOC x ratio x 3.14 (not pi).
     const double dots = static_cast<double>(ioc) * ratio * 3.14;
     return dots > 0 ? static_cast<unsigned long>(dots) : 0ul;
+}
+
+double DisplayRatio(int widthDots, int heightDots, double widthMm, double heightMm)
+{
+    if (widthDots <= 0 || heightDots <= 0 || widthMm <= 0 || heightMm <= 0)
+        return 1.0;
+    const double ratio = (heightDots / heightMm) / (widthDots / widthMm);
+    // Each size may be half a millimetre off.
+    const double slack = 0.5 / widthMm + 0.5 / heightMm;
+    return std::abs(ratio - 1.0) <= slack ? 1.0 : ratio;
 }
 
 bool ReadUnsigned(const std::string& text, unsigned long& value)

@@ -26,6 +26,12 @@ int OfferedGreyChoices(long lColours, bool fPalMan);
 // resolutions (pels per metre) are given: IOC x ratio x 3.14, truncated.
 unsigned long IocDots(unsigned ioc, double vertical, double horizontal);
 
+// The display's vertical over its horizontal resolution, from its size in
+// dots and in millimetres. A display that reports no size (0 mm: Xvfb, some
+// remote desktops), or one whose whole millimetres cannot tell its dots from
+// square ones, has square dots: 1.
+double DisplayRatio(int widthDots, int heightDots, double widthMm, double heightMm);
+
 // Reads a field's text as an unsigned number: digits only, blanks around
 // allowed. False for empty or other text and for numbers past 32 bits.
 bool ReadUnsigned(const std::string& text, unsigned long& value);

@@ -75,9 +75,10 @@ DisplayFacts CurrentDisplayFacts()
     d.lColours = lColours;
     d.fPalMan = fPalMan;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Dots per inch to pels per metre.
-        d.vertical = screen->physicalDotsPerInchY() / 0.0254;
-        d.horizontal = screen->physicalDotsPerInchX() / 0.0254;
+        // Only the ratio of the two resolutions counts.
+        d.horizontal = 1.0;
+        d.vertical = DisplayRatio(screen->size().width(), screen->size().height(), screen->physicalSize().width(),
+                                  screen->physicalSize().height());
     }
     return d;
 }

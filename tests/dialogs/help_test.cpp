@@ -301,7 +301,7 @@ TEST_F(MissingHelpTest, SaysSoOncePerWindowAndHelpDoesNothing)
             platform::post(pvw->hwndMain, platform::WM_COMMAND, cmd, 0);
         pressF1On(pvw, CMD_OPEN);
     }
-    QTest::qWait(50); // nothing to wait for: nothing must happen
+    drainPosted(); // the commands and keys handled: nothing must have followed
     for (QWidget* tl : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<HelpWindow*>(tl) && tl->isVisible());
     EXPECT_EQ(watcher->boxes.size(), 2u);

@@ -52,6 +52,21 @@ TEST(ParamCheck, IocAndGreyChoices)
     EXPECT_EQ(IocDots(576, 1890, 3780), 904u);
     // 3.14, not pi: 1000 x pi would give 3141.
     EXPECT_EQ(IocDots(1000, 1, 1), 3140u);
+    // No size reported, or sizes in whole millimetres that cannot tell the
+    // dots from square ones (Xvfb: 1280 x 900 dots, 325 x 229 mm): square.
+    struct Display {
+        int w, h;
+        double mmW, mmH;
+        unsigned dots; // for IOC 576
+    } const displays[] = {
+        {1280, 900, 0, 0, 1808},
+        {1280, 900, 325, 229, 1808},
+        {1920, 1080, 509, 286, 1808},
+        {1000, 1000, 500, 1000, 904},
+    };
+    for (const Display& d : displays)
+        EXPECT_EQ(IocDots(576, DisplayRatio(d.w, d.h, d.mmW, d.mmH), 1.0), d.dots)
+            << d.w << "x" << d.h << " dots, " << d.mmW << "x" << d.mmH << " mm";
     EXPECT_EQ(OfferedGreyChoices(256, false), 2);
     EXPECT_EQ(OfferedGreyChoices(256, true), 6);
     EXPECT_EQ(OfferedGreyChoices(257, false), 6);

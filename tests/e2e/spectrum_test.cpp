@@ -169,7 +169,7 @@ TEST_F(SpectrumWindowTest, ClosingHidesItKeepsItsPlaceAndDropsLateSteps)
     EXPECT_FALSE(menu().isChecked(CMD_SPECTRUM));
     const int centre = ps->sCentreFreq;
     post(old, WM_CENTRE_STEP, 1);
-    QTest::qWait(30);
+    drainPosted();
     EXPECT_EQ(ps->sCentreFreq, centre) << "a step for a hidden window is lost";
     show();
     EXPECT_EQ(spectrum()->pos(), place);
@@ -180,7 +180,7 @@ TEST_F(SpectrumWindowTest, ClosingHidesItKeepsItsPlaceAndDropsLateSteps)
 TEST_F(SpectrumWindowTest, TheSoundThreadsRefreshRepaintsIt)
 {
     show();
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(spectrumClient()));
     px->aintSpectrum1[100] = 50;
     SoundThreadHooks hooks;
     hooks.invalidateSpectrum = &InvalidateSpectrum;
