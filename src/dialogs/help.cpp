@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +30,12 @@ namespace {
 const char* const kHelpIdProperty = "korvanelHelpId";
 
 std::string g_folder; // set by SetHelpFolder; empty: the data folder's "help"
+
+QRect ScreenOf(const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
 
 // One window's help: a handle that takes HM_* requests, and the help window
 // it opens on the first request.
@@ -66,15 +74,21 @@ private:
 
     bool show(const QString& panel)
     {
-        // A modal dialog blocks every window but its own: help asked for while
-        // one is open becomes the dialog's window and goes with it.
         QWidget* modal = QApplication::activeModalWidget();
-        if (view_ && modal && view_->parentWidget() != modal)
-            view_->setParent(modal, Qt::Window);
-        if (!view_) {
+        const bool fresh = !view_;
+        if (fresh)
             view_ = new HelpWindow(owner_, folder_);
-            if (modal)
-                view_->setParent(modal, Qt::Window);
+        // A modal dialog blocks every window but its own: help asked for while
+        // one is open is lent to the dialog, not owned by it, so it stays when
+        // the dialog closes.
+        view_->lendTo(modal);
+        QWidget* anchor = modal ? modal : static_cast<QWidget*>(platform::frameOf(owner_));
+        if (anchor && (fresh || (modal && view_->frameGeometry().intersects(modal->frameGeometry())))) {
+            // Placed by its frame; sized by what the frame holds.
+            const QSize frame = view_->frameGeometry().size() - view_->size();
+            const QRect place = HelpPlace(view_->frameGeometry().size(), anchor->frameGeometry(), ScreenOf(anchor));
+            view_->resize(place.size() - frame);
+            view_->move(place.topLeft());
         }
         return view_->showPanel(panel);
     }
@@ -176,6 +190,25 @@ void InstallWindowKeys(const WINDATA* pvw, std::uint16_t window)
 }
 
 } // namespace
+
+QRect HelpPlace(QSize preferred, QRect anchor, QRect screen)
+{
+    // Narrower than this the panels read badly: rather cover the anchor.
+    constexpr int kNarrowest = 320;
+    const int roomRight = screen.right() - anchor.right();
+    const int roomLeft = anchor.left() - screen.left();
+    const int height = std::min(preferred.height(), screen.height());
+    const int top = std::clamp(anchor.top(), screen.top(), screen.bottom() + 1 - height);
+    const bool right = roomRight >= std::min(preferred.width(), kNarrowest) || roomRight >= roomLeft;
+    const int room = right ? roomRight : roomLeft;
+    if (room < std::min(preferred.width(), kNarrowest)) {
+        // No side has room: against the screen's edge on the roomier side.
+        const int width = std::min(preferred.width(), screen.width());
+        return QRect(right ? screen.right() + 1 - width : screen.left(), top, width, height);
+    }
+    const int width = std::min(preferred.width(), room);
+    return QRect(right ? anchor.right() + 1 : anchor.left() - width, top, width, height);
+}
 
 void SetHelpFolder(const std::string& path)
 {

@@ -13,6 +13,8 @@
 // dialog's general panel.
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +61,11 @@ bool HelpShowPanel(const WINDATA* pvw, std::uint16_t panel);
 // The panel on show in the window's help window ("717", "contents",
 // "using"), empty when it shows none.
 std::string HelpPanelShown(const WINDATA* pvw);
+
+// Where a help window of the preferred size goes on a screen's free area:
+// beside its anchor (the window or dialog that asked), on the right where
+// there is room, else on the left, narrower if need be, top edges level.
+QRect HelpPlace(QSize preferred, QRect anchor, QRect screen);
 
 // Marks a dialog control with its id in the dialog's help subtable.
 void SetHelpId(QWidget* control, std::uint16_t id);

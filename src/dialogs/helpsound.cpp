@@ -12,6 +12,18 @@ void PlayHelpSound(const WINDATA* pvw)
         return;
     }
     const QString file = platform::dataFile("CRICKET.WAV");
-    if (!platform::audio::playWavFile(file.toStdString()))
-        platform::showErrorBox(pvw->hwndMain, "CANNOT PLAY SOUND", "Maybe CRICKET.WAV is missing.");
+    using platform::audio::PlayOutcome;
+    std::string why;
+    const PlayOutcome outcome = platform::audio::playWavFile(file.toStdString(), &why);
+    if (outcome == PlayOutcome::Playing)
+        return;
+    // The box's own words first, then the cause and what can be done.
+    std::string text = "Maybe CRICKET.WAV is missing.\n\n";
+    if (outcome == PlayOutcome::NoDevice)
+        text += "No sound can be played: " + why +
+                ". Connect speakers or a sound card, or make another device ALSA's default; "
+                "receiving does not need one.";
+    else
+        text += why + ". Installing KORVANEL again puts the file back.";
+    platform::showErrorBox(pvw->hwndMain, "CANNOT PLAY SOUND", text);
 }

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include "dialogs/help.h"
 #include "dialogs/helptables.h"
@@ -49,6 +51,28 @@ bool HelpWindow::showPanel(const QString& name)
     raise();
     activateWindow();
     return true;
+}
+
+void HelpWindow::lendTo(QWidget* modal)
+{
+    winId(); // the native window, to which the dialog's is tied
+    lent_ = modal && modal->windowHandle();
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(lent_ ? modal->windowHandle() : nullptr);
+}
+
+void HelpWindow::hideEvent(QHideEvent* e)
+{
+    QMainWindow::hideEvent(e);
+    // Hidden with the dialog it was lent to, not by the user: shown again,
+    // on its own.
+    if (lent_ && !isHidden()) {
+        lendTo(nullptr);
+        QTimer::singleShot(0, this, [this] {
+            if (!isHidden())
+                show();
+        });
+    }
 }
 
 QString HelpWindow::panelShown() const

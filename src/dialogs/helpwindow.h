@@ -24,6 +24,13 @@ public:
     // The panel on show, empty when none.
     QString panelShown() const;
     QTextBrowser* browser() const { return browser_; }
+    // While a modal dialog is open, the help window is lent to it, so that
+    // the dialog does not block it; it stays when the dialog closes.
+    // nullptr: on its own again.
+    void lendTo(QWidget* modal);
+
+protected:
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void followLink(const QUrl& url);
@@ -32,4 +39,5 @@ private:
     platform::Hwnd owner_;
     QString folder_;
     QTextBrowser* browser_;
+    bool lent_ = false;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/paramcheck.h"
 
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 int OfferedGreyChoices(long lColours, bool fPalMan)
@@ -14,6 +15,16 @@ unsigned long IocDots(unsigned ioc, double vertical, double horizontal)
     // Evaluated in this order: IOC x ratio x 3.14 (not pi).
     const double dots = static_cast<double>(ioc) * ratio * 3.14;
     return dots > 0 ? static_cast<unsigned long>(dots) : 0ul;
+}
+
+double DisplayRatio(int widthDots, int heightDots, double widthMm, double heightMm)
+{
+    if (widthDots <= 0 || heightDots <= 0 || widthMm <= 0 || heightMm <= 0)
+        return 1.0;
+    const double ratio = (heightDots / heightMm) / (widthDots / widthMm);
+    // Each size may be half a millimetre off.
+    const double slack = 0.5 / widthMm + 0.5 / heightMm;
+    return std::abs(ratio - 1.0) <= slack ? 1.0 : ratio;
 }
 
 bool ReadUnsigned(const std::string& text, unsigned long& value)
@@ -67,6 +78,22 @@ std::string CheckField(const char* label, const std::string& text, const Setting
     if (v > 0xFFFFu || !limit.accepts(static_cast<unsigned>(v)))
         return std::string(label) + ": " + std::to_string(v) + " cannot be used. Enter " + Accepted(limit) + ".";
     value = static_cast<unsigned>(v);
+    return {};
+}
+
+std::string CheckIoc(const std::string& text)
+{
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return {}; // no IOC: the dots per line are given
+    const std::string advice = " Enter 576 or 288, or leave it empty and give the dots per line.";
+    unsigned long v = 0;
+    if (!ReadUnsigned(text, v)) {
+        std::string shown = text;
+        shown.erase(0, shown.find_first_not_of(" \t"));
+        return "Index Of Correlation: \"" + shown + "\" is not a whole number." + advice;
+    }
+    if (v > 0xFFFFu)
+        return "Index Of Correlation: " + std::to_string(v) + " cannot be used." + advice;
     return {};
 }
 

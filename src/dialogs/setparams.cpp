@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -15,7 +16,9 @@
 #include "dialogs/buttonrow.h"
 #include "dialogs/help.h"
 #include "dialogs/paramcheck.h"
+#include "platform/audio/input.h"
 #include "records/globals.h"
+#include "run/runinput.h"
 
 namespace {
 
@@ -72,9 +75,10 @@ DisplayFacts CurrentDisplayFacts()
     d.lColours = lColours;
     d.fPalMan = fPalMan;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Dots per inch to pels per metre.
-        d.vertical = screen->physicalDotsPerInchY() / 0.0254;
-        d.horizontal = screen->physicalDotsPerInchX() / 0.0254;
+        // Only the ratio of the two resolutions counts.
+        d.horizontal = 1.0;
+        d.vertical = DisplayRatio(screen->size().width(), screen->size().height(), screen->physicalSize().width(),
+                                  screen->physicalSize().height());
     }
     return d;
 }
@@ -126,6 +130,22 @@ void SetParamsDialog::build()
     sg->addWidget(sampleBits_, 0, 1);
     sg->addWidget(Label("Samples per second", samprate_), 1, 0);
     sg->addWidget(samprate_, 1, 1);
+    // A run from a file or a pipe takes the input's own format: said here,
+    // beside the stored values the fields show.
+    if (const RunInput* run = InputFormatInUse()) {
+        const platform::audio::InputConfig& input = platform::audio::inputConfig();
+        const QString name = input.kind == platform::audio::InputKind::Stdin
+                                 ? QString("standard input")
+                                 : QFileInfo(QString::fromStdString(input.path)).fileName();
+        auto* note = new QLabel(QString("This run takes the format of %1: %2 bits, %3 samples per second. "
+                                        "The values above are stored for later runs.")
+                                    .arg(name)
+                                    .arg(run->runBits)
+                                    .arg(run->runRate));
+        note->setObjectName("runFormat");
+        note->setWordWrap(true);
+        sg->addWidget(note, 2, 0, 1, 2);
+    }
     QPalette own = palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         own.setColor(role, own.color(role)); // set, so not taken from the red group
@@ -167,11 +187,15 @@ void SetParamsDialog::build()
 void SetParamsDialog::fill()
 {
     const SAVDATA& s = *ps;
+    // The stored format, also while this run takes its input's.
+    const RunInput* run = InputFormatInUse();
+    const unsigned storedBits = run ? run->userBits : s.usSampleBits;
+    const unsigned storedRate = run ? run->userRate : s.usSamprate;
     fIgnore = true;
     sampleBits_->addItem("8");
     if (fGlob16Bit)
         sampleBits_->addItem("16");
-    const QString bits = s.usSampleBits == 16 ? "16" : "8";
+    const QString bits = storedBits == 16 ? "16" : "8";
     sampleBits_->setCurrentIndex(sampleBits_->findText(bits));
     if (sampleBits_->currentIndex() < 0)
         sampleBits_->setPlaceholderText(bits);
@@ -181,7 +205,7 @@ void SetParamsDialog::fill()
         samprate_->addItem("22050");
     if (fGlob44100)
         samprate_->addItem("44100");
-    samprate_->setEditText(QString::number(s.usSamprate));
+    samprate_->setEditText(QString::number(storedRate));
     linesmin_->addItems({"60", "90", "120"});
     ioc_->addItems({"576", "288"});
     ioc_->setEditText(s.usIOC != 0 ? QString::number(s.usIOC) : QString(" "));

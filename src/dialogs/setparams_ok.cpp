@@ -9,6 +9,7 @@
 #include "dialogs/setparams.h"
 #include "reception/timing.h"
 #include "records/globals.h"
+#include "run/runinput.h"
 
 namespace {
 
@@ -54,6 +55,11 @@ bool SetParamsDialog::checkFields()
         {sampleBits_, "Bits per sample", TextOf(sampleBits_), kSampleBits, bits_},
         {samprate_, "Samples per second", TextOf(samprate_), kSampleRate, rate_},
     };
+    // The IOC first: the dots per line follow from it.
+    if (const std::string message = CheckIoc(ioc_->currentText().toStdString()); !message.empty()) {
+        refuse(ioc_, message);
+        return false;
+    }
     for (const Field& f : fields) {
         const std::string message = CheckField(f.label, f.text, f.limit, f.value);
         if (!message.empty()) {
@@ -64,6 +70,13 @@ bool SetParamsDialog::checkFields()
     if (const std::string message = CheckLineLength(rate_, lines_); !message.empty()) {
         refuse(samprate_, message);
         return false;
+    }
+    // This run's own rate must take the line rate too.
+    if (const RunInput* run = InputFormatInUse()) {
+        if (const std::string message = CheckLineLength(run->runRate, lines_); !message.empty()) {
+            refuse(linesmin_, message);
+            return false;
+        }
     }
     return true;
 }
@@ -85,15 +98,21 @@ int SetParamsDialog::store()
         s.usLinepels = static_cast<std::uint16_t>(dots_);
         result = kParamsChanged;
     }
-    if (bits_ != s.usSampleBits) {
-        s.usSampleBits = static_cast<std::uint16_t>(bits_);
-        result = kParamsChanged;
-        ResetSkew(s);
-    }
-    if (rate_ != s.usSamprate) {
-        s.usSamprate = static_cast<std::uint16_t>(rate_);
-        result = kParamsChanged;
-        ResetSkew(s);
+    if (const RunInput* run = InputFormatInUse()) {
+        // The run goes on in its input's format; the choice is stored for later.
+        if (bits_ != run->userBits || rate_ != run->userRate)
+            SetUserFormat(static_cast<std::uint16_t>(rate_), static_cast<std::uint16_t>(bits_));
+    } else {
+        if (bits_ != s.usSampleBits) {
+            s.usSampleBits = static_cast<std::uint16_t>(bits_);
+            result = kParamsChanged;
+            ResetSkew(s);
+        }
+        if (rate_ != s.usSamprate) {
+            s.usSamprate = static_cast<std::uint16_t>(rate_);
+            result = kParamsChanged;
+            ResetSkew(s);
+        }
     }
     if (maxLines_ != s.usMaxlines) {
         s.usMaxlines = static_cast<std::uint16_t>(maxLines_);

@@ -23,9 +23,9 @@ public:
     virtual void stopTimer() = 0;
     // Posts the step message WM_SLIDE_STEP to the window.
     virtual void postStep() = 0;
-    // Names the window's picture after the entry, reads it and titles the
-    // window; false when it could not be read (the reader has said why and
-    // the window keeps its picture and names).
+    // Names the window's picture after the entry, titles the window and
+    // reads it; false when it could not be read (the reader has said why, the
+    // window keeps its picture and the title names the entry).
     virtual bool showEntry(const FILEDATA& entry) = 0;
     // Asks, and deletes the picture on show; true when the file is gone.
     virtual bool deleteShown() = 0;

@@ -163,9 +163,10 @@ bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, st
 
 bool DeleteBmp(WINDATA* pvw, const DeleteQuestion& ask)
 {
-    std::string question = std::string(pvw->szShowPath) + "/" + pvw->szLongFName;
-    if (std::string(pvw->szLongFName) != pvw->szFName)
-        question += std::string(" (") + pvw->szFName + ")";
+    // What goes and what follows, in words.
+    const std::string question = std::string("Delete the picture \"") + pvw->szLongFName + "\" for good?\n\nIts file " +
+                                 pvw->szFName + " is removed from " + pvw->szShowPath +
+                                 "; the show goes on with the next picture.";
     if (!ask || !ask("Delete file", question.c_str()))
         return false;
     const std::string path = std::string(pvw->szShowPath) + "/" + pvw->szFName;

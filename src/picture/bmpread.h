@@ -35,8 +35,8 @@ bool ReadBmp(const char* pszFileName, WINDATA* pvw, platform::Poster& poster, st
 // Asks the user a Yes/No question with the caption "Delete file"; true is Yes.
 using DeleteQuestion = std::function<bool(const char* caption, const char* question)>;
 
-// Asks whether szShowPath/szLongFName (followed by " (szFName)" when the two
-// names differ) is to be deleted; on Yes deletes szShowPath/szFName and fills
+// Asks whether the picture szLongFName is to be deleted, naming its file and
+// folder and what follows; on Yes deletes szShowPath/szFName and fills
 // the picture area white. Returns true when the file was deleted: the caller
 // marks the slide-show entry deleted and repaints. A failed deletion is silent.
 bool DeleteBmp(WINDATA* pvw, const DeleteQuestion& ask);

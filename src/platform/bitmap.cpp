@@ -24,14 +24,6 @@ bool Bitmap::setRow(int y, const std::uint8_t* src)
     return true;
 }
 
-bool Bitmap::getRow(int y, std::uint8_t* dst) const
-{
-    if (y < 0 || y >= height_)
-        return false;
-    std::memcpy(dst, row(y), rowBytes_);
-    return true;
-}
-
 int Bitmap::pixel(int x, int y) const
 {
     const std::uint8_t* r = row(y);

@@ -32,7 +32,6 @@ public:
 
     // Copies rowBytes() bytes into row y; rows outside the bitmap are ignored.
     bool setRow(int y, const std::uint8_t* src);
-    bool getRow(int y, std::uint8_t* dst) const;
 
     int pixel(int x, int y) const;
     void setPixel(int x, int y, int value);

@@ -23,6 +23,7 @@ Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32
         case MenuItem::Submenu: {
             current = bar_->addMenu(qtText(it.text));
             QAction* title = current->menuAction();
+            current->setEnabled(!it.disabled); // see enable()
             title->setEnabled(!it.disabled);
             if (it.id != 0)
                 submenus_[it.id] = title;
@@ -37,8 +38,8 @@ Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32
                 break;
             QAction* a = current->addAction(qtText(it.text));
             a->setEnabled(!it.disabled);
-            a->setCheckable(true);
-            a->setChecked(false);
+            // Plain commands show no check box, so they do not look like toggles.
+            a->setCheckable(it.toggle);
             if (it.accel) {
                 a->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + (it.accel - 'A'))));
                 a->setShortcutContext(Qt::WindowShortcut);
@@ -46,7 +47,8 @@ Menu::Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32
             const std::uint32_t id = it.id;
             QObject::connect(a, &QAction::triggered, this, [onCommand, id, a] {
                 // Checking is the program's business, not the click's.
-                a->setChecked(!a->isChecked());
+                if (a->isCheckable())
+                    a->setChecked(!a->isChecked());
                 onCommand(id);
             });
             items_[id] = a;
@@ -84,14 +86,25 @@ bool Menu::has(std::uint32_t id) const
 
 void Menu::enable(std::uint32_t id, bool on)
 {
-    if (QAction* a = action(id))
-        a->setEnabled(on);
+    QAction* a = action(id);
+    if (!a)
+        return;
+    // A submenu's title follows its menu widget, which a disabled bar
+    // disables with it and enabling the bar enables again, unless the menu
+    // itself was disabled.
+    if (QMenu* m = a->menu())
+        m->setEnabled(on);
+    a->setEnabled(on);
 }
 
 void Menu::check(std::uint32_t id, bool on)
 {
-    if (QAction* a = action(id))
-        a->setChecked(on);
+    QAction* a = action(id);
+    if (!a)
+        return;
+    if (on)
+        a->setCheckable(true);
+    a->setChecked(on);
 }
 
 void Menu::setText(std::uint32_t id, const char* text)

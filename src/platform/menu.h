@@ -23,6 +23,7 @@ struct MenuItem {
     const char* text = ""; // as stored: "~Open\tCtl-O"
     bool disabled = false; // attribute at creation
     char accel = 0;        // Ctrl + this letter, or 0
+    bool toggle = false;   // the program checks and unchecks it: it shows a check box
 };
 using MenuTable = std::vector<MenuItem>;
 
@@ -32,6 +33,8 @@ public:
     // Builds the bar; a chosen item calls onCommand(id).
     Menu(QMenuBar* bar, const MenuTable& table, std::function<void(std::uint32_t)> onCommand);
 
+    // A submenu title keeps its state when the whole bar is disabled and
+    // enabled again (the busy state of a background job).
     void enable(std::uint32_t id, bool on = true);
     void disable(std::uint32_t id) { enable(id, false); }
     void check(std::uint32_t id, bool on = true);

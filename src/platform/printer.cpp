@@ -79,14 +79,6 @@ bool editProperties(QWidget* parent, const QString& queue, QByteArray& propertie
     return true;
 }
 
-bool isLandscape(const QByteArray& properties)
-{
-    QPrinter p(QPrinter::HighResolution);
-    p.setOutputFormat(QPrinter::PdfFormat);
-    apply(p, properties);
-    return p.pageLayout().orientation() == QPageLayout::Landscape;
-}
-
 Page::Page(const QString& queue, const QByteArray& properties, const QString& pdfFile, const QString& docName)
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {

@@ -31,8 +31,6 @@ QByteArray defaultProperties(const QString& queue);
 // Opens the job-properties dialog for the queue, starting from `properties`;
 // on OK they are replaced and true comes back.
 bool editProperties(QWidget* parent, const QString& queue, QByteArray& properties);
-// The orientation kept in `properties`: true for landscape.
-bool isLandscape(const QByteArray& properties);
 
 // One page printed on a queue with its job properties, or written to a PDF
 // file when pdfFile is not empty. Sizes are in the printer's dots.

@@ -18,6 +18,3 @@ enum DemodState : std::int32_t {
     kPicture = 9,              // picture; ends at the last row
     kStartToneHeard = 10,      // waits for the window thread's answer
 };
-
-// "start-tone search", "picture", ...; "unknown" outside 0..10.
-const char* DemodStateName(std::int32_t state);

@@ -27,8 +27,13 @@ struct SettingLimit {
     }
 };
 
-inline const SettingLimit kLinesPerMinute{"Lines per minute", 60, 120, {60, 90, 120}};
-inline const SettingLimit kSampleRate{"Sample rate", 11025, 44100, {11025, 22050, 44100}};
+// Line rates: the broadcasts use 60, 90, 120 and 240 lines per minute; the
+// range leaves room on both sides. A line must also fit the 16-bit sample
+// counters (rate x 60 / lines per minute at most 65535), checked apart.
+inline const SettingLimit kLinesPerMinute{"Lines per minute", 15, 480, {}};
+// Sample rates: what a sound card or a raw input can deliver and the
+// receiver can follow, the same range as a raw input takes (8000 to 65535).
+inline const SettingLimit kSampleRate{"Sample rate", 8000, 65535, {}};
 inline const SettingLimit kSampleBits{"Sample width", 8, 16, {8, 16}};
 inline const SettingLimit kGreyLevels{"Grey levels", 2, 256, {2, 16, 64, 128, 236, 256}};
 // The centre between black and white, in 20 Hz units: 1000 to 2800 Hz. The

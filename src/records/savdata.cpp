@@ -80,6 +80,14 @@ bool RepairSettings(SAVDATA& s, std::string* report)
         note(kCentreFrequency.name, s.sCentreFreq, Allowed(kCentreFrequency));
         s.sCentreFreq = d.sCentreFreq;
     }
+    // A line longer than the 16-bit sample counters: both back to their defaults.
+    if (const unsigned long samples = static_cast<unsigned long>(s.usSamprate) * 60ul / s.usLinesmin;
+        samples > 0xFFFFul) {
+        note("Samples per line", static_cast<long long>(samples), "at most 65535");
+        s.usSamprate = d.usSamprate;
+        s.usLinesmin = d.usLinesmin;
+        s.usHalfline = 0;
+    }
     if (rate || lines || s.usHalfline == 0) {
         s.usHalfline = HalfLineFor(s);
         changed = true;

@@ -1,5 +1,7 @@
 #include "run/capture.h"
 
+#include <QCoreApplication>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -69,16 +71,37 @@ void postCommand(WINDATA* pvw, std::uint32_t cmd)
     post(pvw->hwndMain, WM_COMMAND, cmd, 0);
 }
 
-// Opens the monitor for the running format; a failure is reported with the
-// amplifier caption and leaves the recording going without it.
-void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw)
+// A monitor that cannot play when a recording starts is said once a run, on
+// standard error and in the window's title: no box at every start.
+void tellNoMonitorOnce(WINDATA* pvw, int code)
+{
+    static std::atomic<bool> told{false};
+    if (told.exchange(true))
+        return;
+    const std::string why = audioErrorText(code);
+    const std::string text = "the playback device \"" + playbackDevice() + "\" cannot be opened" +
+                             (why.empty() ? std::string() : " (" + why + ")") +
+                             ": the input is not heard this run; Record, Monitor turns it off";
+    console::message(LoadString(IDS_MCI_AMPLIFIER) + ": " + text);
+    const Hwnd main = pvw->hwndMain;
+    QMetaObject::invokeMethod(
+        qApp, [main] { setWindowTitle(main, windowTitle(main) + " (Unable to open amplifier: no sound out)"); });
+}
+
+// Opens the monitor for the running format; a failure leaves the recording
+// going without it. Asked for by the user, a failure is shown in a box.
+void applyMonitorLocked(Capture& c, bool on, WINDATA* pvw, bool userAsked)
 {
     if (!on || !c.monitorUsable) {
         c.monitor.disable();
         return;
     }
-    if (int code = c.monitor.enable(c.format); code != 0)
-        postError(pvw, IDS_MCI_AMPLIFIER, code);
+    if (int code = c.monitor.enable(c.format); code != 0) {
+        if (userAsked)
+            postError(pvw, IDS_MCI_AMPLIFIER, code);
+        else
+            tellNoMonitorOnce(pvw, code);
+    }
 }
 
 // A thread the reception needs could not be started: said in words, and the
@@ -190,7 +213,7 @@ void RecordTheWave(WINDATA* pvw)
     px->usAmpMixerID = px->usWaveDeviceId;
     c.format = source->format();
     c.monitorUsable = source->live() || input.realtime;
-    applyMonitorLocked(c, ps->fMonitor != 0, pvw);
+    applyMonitorLocked(c, ps->fMonitor != 0, pvw, false);
 
     RecorderOptions options;
     options.realtime = input.realtime;
@@ -324,7 +347,7 @@ void SetMonitor(bool fMonitor, WINDATA* pvw)
     Capture& c = capture();
     std::lock_guard lock(c.mutex);
     if (c.recorder) {
-        applyMonitorLocked(c, fMonitor, pvw);
+        applyMonitorLocked(c, fMonitor, pvw, true);
         return;
     }
     if (!fMonitor)

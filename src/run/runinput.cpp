@@ -47,6 +47,7 @@ std::string DemoRecordingPath()
 bool ConfigureInput(const Options& options, RunInput& input, std::string& error)
 {
     namespace audio = platform::audio;
+    runInput = nullptr;
     std::string path = options.input;
     if (options.demo) {
         path = DemoRecordingPath();
@@ -128,6 +129,19 @@ void RestoreUserFormat(const RunInput& input)
     if (ps->usSampleBits == input.runBits)
         ps->usSampleBits = input.userBits;
     ps->usHalfline = HalfLineFor(*ps);
+}
+
+const RunInput* InputFormatInUse()
+{
+    return runInput && runInput->overridden ? runInput : nullptr;
+}
+
+void SetUserFormat(std::uint16_t rate, std::uint16_t bits)
+{
+    if (runInput && runInput->overridden) {
+        runInput->userRate = rate;
+        runInput->userBits = bits;
+    }
 }
 
 void StartInputRun(const Options& options, platform::Hwnd)

@@ -29,6 +29,12 @@ void ApplyInputFormat(const platform::audio::AudioFormat& format);
 // Puts the user's own format back before the settings are written, except
 // where the user chose another in Set Parameters during the run.
 void RestoreUserFormat(const RunInput& input);
+// The run's record while the input's format stands in for the stored one;
+// null for the sound card and for a pipe whose header has not come yet.
+const RunInput* InputFormatInUse();
+// The user's own format, chosen in Set Parameters while the input's stands
+// in for it: stored at exit; the run goes on with the input's.
+void SetUserFormat(std::uint16_t rate, std::uint16_t bits);
 // After the main window exists: automatic mode and exit-at-end as asked.
 void StartInputRun(const Options& options, platform::Hwnd main);
 // Shows the progress of a file or pipe on a terminal, once its format is known.

@@ -12,6 +12,9 @@
 #include "dialogs/help.h"
 #include "dialogs/helpsound.h"
 #include "dialogs/helptables.h"
+#include "platform/audio/alsa.h"
+#include "platform/audio/input.h"
+#include "platform/audio/playback.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
 #include "platform/messaging.h"
@@ -182,7 +185,19 @@ void OnShutdownDone(Hwnd hwnd, WINDATA* pvw)
 
 void OnShowError(Hwnd hwnd, MParam mp1, MParam mp2)
 {
-    const ErrorBox box = ComposeErrorBox(mp1, mp2, [](unsigned code) { return AudioErrorText(code); });
+    ErrorBox box = ComposeErrorBox(mp1, mp2, [](unsigned code) { return AudioErrorText(code); });
+    // A sound device's own text names neither the device nor a way out.
+    const unsigned caption = low16(mp1);
+    if ((caption == IDS_MCI_ADAPTER || caption == IDS_MCI_AMPLIFIER) &&
+        low16(mp2) != platform::audio::kInputErrorCode) {
+        if (caption == IDS_MCI_ADAPTER)
+            box.text = "The sound card \"" + platform::audio::inputConfig().device + "\" cannot be used: " + box.text +
+                       ".\n\nConnect it, or name another with --device NAME; a recording can be read with "
+                       "--input FILE.";
+        else
+            box.text = "The playback device \"" + platform::audio::playbackDevice() + "\" cannot be used: " + box.text +
+                       ".\n\nThe input is not heard. Connect speakers, or turn Record, Monitor off.";
+    }
     showErrorBox(hwnd, box.caption, box.text);
 }
 

@@ -14,6 +14,11 @@ constexpr MenuItem item(std::uint32_t id, const char* text, bool disabled = fals
 {
     return MenuItem{MenuItem::Item, id, text, disabled, accel};
 }
+// An item the program checks and unchecks.
+constexpr MenuItem toggle(std::uint32_t id, const char* text, bool disabled = false, char accel = 0)
+{
+    return MenuItem{MenuItem::Item, id, text, disabled, accel, true};
+}
 constexpr MenuItem sep()
 {
     return MenuItem{MenuItem::Separator, 0, "", false, 0};
@@ -40,20 +45,20 @@ const Entry kEntries[] = {
     {sep(), false},
     {item(CMD_PRINT, "~Print\tCtl-P", true, 'P'), false},
     {sub(0, "~Alignment"), false},
-    {item(CMD_ALIGN, "~Align"), false},
+    {toggle(CMD_ALIGN, "~Align"), false},
     {item(CMD_SKEW, "~Skew"), false},
-    {item(CMD_AUTO_SLANT, "Automatic ~slant"), true},
+    {toggle(CMD_AUTO_SLANT, "Automatic ~slant"), true},
     {sub(0, "~Record"), true},
-    {item(CMD_AUTO, "~Auto sync & save\tCtl-A", true, 'A'), true},
+    {toggle(CMD_AUTO, "~Auto sync & save\tCtl-A", true, 'A'), true},
     {item(CMD_START_SYNC, "Start on ~sync\tCtl-G", true, 'G'), true},
     {item(CMD_START_NOW, "Start ~now\tCtl-N", true, 'N'), true},
     {sep(), true},
     {item(CMD_STOP, "S~top", true), true},
     {sep(), true},
-    {item(CMD_FAST_UPDATE, "~Fast update"), true},
+    {toggle(CMD_FAST_UPDATE, "~Fast update"), true},
     {item(CMD_POLARITY, "Negati~ve"), true},
-    {item(CMD_MONITOR, "~Monitor"), true},
-    {item(CMD_TRACK_CENTRE, "Auto tune from sync ~pulses"), true},
+    {toggle(CMD_MONITOR, "~Monitor"), true},
+    {toggle(CMD_TRACK_CENTRE, "Auto tune from sync ~pulses"), true},
     {sub(CMD_INITIAL_PARAMETERS, "~Image", true), false},
     {item(CMD_ROTATE90, "~Rotate 90"), false},
     {item(CMD_ROTATE180, "R~otate 180"), false},
@@ -64,16 +69,16 @@ const Entry kEntries[] = {
     {item(CMD_INITIAL_PARAMETERS, "Set ~initial parameters"), true},
     {item(CMD_SET_PARAMETERS, "Set ~parameters"), true},
     {sub(0, "~Window"), false},
-    {item(CMD_SCALE, "Scale to ~window"), false},
+    {toggle(CMD_SCALE, "Scale to ~window"), false},
     {sep(), true},
-    {item(CMD_SPECTRUM, "Show ~spectrum"), true},
+    {toggle(CMD_SPECTRUM, "Show ~spectrum"), true},
     {sub(MENU_SHOW, "~Show", true), false},
-    {item(CMD_PAUSE, "~Pause\tCtl-Z", false, 'Z'), false},
+    {toggle(CMD_PAUSE, "~Pause\tCtl-Z", false, 'Z'), false},
     {sep(), false},
     {item(CMD_FORWARD, "~Forward\tCtl-F", false, 'F'), false},
     {item(CMD_BACKWARD, "~Backward\tCtl-B", false, 'B'), false},
     {sep(), false},
-    {item(CMD_CONTINUOUS, "~Continuous"), false},
+    {toggle(CMD_CONTINUOUS, "~Continuous"), false},
     {item(CMD_REPLAY, "~Replay"), false},
     {sub(0, "~Help"), false},
     {item(CMD_HELP_CONTENTS, "Help ~contents"), false},

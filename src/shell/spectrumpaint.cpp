@@ -2,6 +2,7 @@
 #include "shell/spectrumpaint.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 #include <mutex>
 
@@ -17,6 +18,24 @@ const QColor kDarkCyan(0, 128, 128);
 int QtRow(int height, int row)
 {
     return height - 1 - row;
+}
+
+// The bars start 20 dots in: the labels stand left of them, in the largest
+// size up to 11 pixels at which "2300" fits there, narrow where the font has
+// a narrow face, so that no bar ever covers them.
+const QFont& LabelFont()
+{
+    static const QFont font = [] {
+        QFont f("Helvetica");
+        f.setStretch(QFont::Condensed);
+        for (int px = 11; px >= 6; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).boundingRect("2300").right() < 20)
+                break;
+        }
+        return f;
+    }();
+    return font;
 }
 
 } // namespace
@@ -58,9 +77,7 @@ void PaintSpectrum(QPainter& p, int width, int height, const SpectrumSnapshot& s
     p.setBrush(kDarkCyan);
     p.drawRect(QRect(QPoint(20, QtRow(height, 208)), QPoint(x, QtRow(height, 202))));
 
-    QFont font("Helvetica");
-    font.setPixelSize(11);
-    p.setFont(font);
+    p.setFont(LabelFont());
     p.setPen(Qt::black);
     p.drawText(0, QtRow(height, 201), "VOL");
     p.drawText(0, QtRow(height, 112), "2300");

@@ -60,19 +60,14 @@ public:
 
     bool showEntry(const FILEDATA& entry) override
     {
-        char oldName[sizeof pvw_->szFName], oldLong[sizeof pvw_->szLongFName];
-        std::memcpy(oldName, pvw_->szFName, sizeof oldName);
-        std::memcpy(oldLong, pvw_->szLongFName, sizeof oldLong);
         std::snprintf(pvw_->szFName, sizeof pvw_->szFName, "%s", entry.szFName);
         std::snprintf(pvw_->szLongFName, sizeof pvw_->szLongFName, "%s", entry.szFName);
         GetExtendedAttribute(pvw_->szLongFName, pvw_->szShowPath, pvw_);
-        if (!ReadBmp(entry.szFName, pvw_, windowPoster(), &PictureExclusion(pvw_))) {
-            // The window keeps its picture, so its names and title stay with it.
-            std::memcpy(pvw_->szFName, oldName, sizeof oldName);
-            std::memcpy(pvw_->szLongFName, oldLong, sizeof oldLong);
-            return false;
-        }
+        // Named before it is read: a picture that cannot be read is the one
+        // the title and the reader's message speak of.
         post(pvw_->hwndMain, WM_SHOW_FILENAME);
+        if (!ReadBmp(entry.szFName, pvw_, windowPoster(), &PictureExclusion(pvw_)))
+            return false;
         AdjScrollBar(pvw_);
         InvalidateClient(pvw_);
         return true;

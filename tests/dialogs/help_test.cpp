@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,26 @@ protected:
             return;
         }
         FAIL() << "no menu holds " << id;
+    }
+
+    // The help window on show, or nullptr.
+    static HelpWindow* ShownHelp()
+    {
+        for (QWidget* tl : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<HelpWindow*>(tl); h && h->isVisible())
+                return h;
+        return nullptr;
+    }
+    // Clicks the help window's Contents button, as a user would.
+    static void ClickContents(HelpWindow* help)
+    {
+        ASSERT_TRUE(help);
+        for (QToolButton* b : help->findChildren<QToolButton*>())
+            if (b->text() == "Contents") {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        FAIL() << "no Contents button";
     }
 
     std::vector<QPointer<platform::Frame>> views;
@@ -170,12 +191,79 @@ TEST_F(HelpTest, DialogHelpFollowsTheFocusedControl)
         dots->setFocus();
         helpButton->click();
         EXPECT_EQ(HelpPanelShown(w()), "752");
-        // The help window belongs to the modal dialog, so it can be used.
-        EXPECT_TRUE(d->findChild<HelpWindow*>());
+        // The modal dialog does not block the help window: it can be used.
+        EXPECT_FALSE(d->findChild<HelpWindow*>()) << "the help is not the dialog's to close";
+        ClickContents(ShownHelp());
+        EXPECT_EQ(HelpPanelShown(w()), "contents");
         d->accept();
     };
     dialog.exec();
     EXPECT_EQ(watcher.dialogs.size(), 1u);
+}
+
+// Help asked for in a dialog outlives the dialog: it belongs to the picture
+// window. A help window the user has placed stays there; one opened for a
+// dialog stands beside it, on the screen.
+TEST_F(HelpTest, HelpOutlivesTheDialogThatAskedAndStandsBesideIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect dialogPlace;
+    QPointer<HelpWindow> help;
+    ModalWatcher watcher;
+    watcher.onDialog = [&](QDialog* d) {
+        d->move(20, 100);
+        QTest::mouseClick(d->findChild<QWidget*>("108"), Qt::LeftButton); // Help
+        dialogPlace = d->frameGeometry();
+        help = ShownHelp();
+        ASSERT_TRUE(help);
+        EXPECT_FALSE(HelpPanelShown(w()).empty());
+        ClickContents(help); // usable while the dialog is open
+        EXPECT_EQ(HelpPanelShown(w()), "contents");
+        QTest::mouseClick(d->findChild<QWidget*>("107"), Qt::LeftButton); // Cancel
+    };
+    command(CMD_SET_PARAMETERS);
+    ASSERT_EQ(watcher.dialogs.size(), 1u);
+    ASSERT_FALSE(help.isNull()) << "the help window went with the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 2000));
+    EXPECT_EQ(HelpPanelShown(w()), "contents");
+    EXPECT_TRUE(screen.contains(help->frameGeometry())) << "off the screen";
+    EXPECT_FALSE(help->frameGeometry().intersects(dialogPlace)) << "over the dialog";
+    EXPECT_EQ(help->frameGeometry().left(), dialogPlace.right() + 1) << "beside the dialog";
+
+    // Moved aside by the user, it stays there through another dialog.
+    help->move(screen.right() + 1 - help->width(), 300);
+    const QPoint aside = help->pos();
+    watcher.onDialog = [&](QDialog* d) {
+        d->move(20, 100);
+        QTest::mouseClick(d->findChild<QWidget*>("709"), Qt::LeftButton);
+        EXPECT_FALSE(HelpPanelShown(w()).empty());
+        EXPECT_FALSE(help->frameGeometry().intersects(d->frameGeometry()));
+        QTest::mouseClick(d->findChild<QWidget*>("708"), Qt::LeftButton); // Cancel
+    };
+    command(CMD_INITIAL_PARAMETERS);
+    ASSERT_EQ(watcher.dialogs.size(), 2u);
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }, 2000));
+    EXPECT_EQ(help->pos(), aside);
+}
+
+TEST(HelpPlace, BesideItsAnchorOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 900);
+    const QSize preferred(620, 680);
+    struct Case {
+        const char* what;
+        QRect anchor;
+        QRect place;
+    } const cases[] = {
+        {"room on the right", QRect(100, 200, 300, 400), QRect(400, 200, 620, 680)},
+        {"narrower on the right", QRect(500, 100, 330, 400), QRect(830, 100, 450, 680)},
+        {"on the left", QRect(900, 50, 300, 400), QRect(280, 50, 620, 680)},
+        {"low anchor: raised to fit", QRect(100, 600, 300, 200), QRect(400, 220, 620, 680)},
+        {"no room: at the right edge", QRect(0, 0, 1280, 900), QRect(660, 0, 620, 680)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HelpPlace(preferred, c.anchor, screen), c.place) << c.what;
 }
 
 // Without its help folder every window says so once and its help does nothing.
@@ -213,7 +301,7 @@ TEST_F(MissingHelpTest, SaysSoOncePerWindowAndHelpDoesNothing)
             platform::post(pvw->hwndMain, platform::WM_COMMAND, cmd, 0);
         pressF1On(pvw, CMD_OPEN);
     }
-    QTest::qWait(50); // nothing to wait for: nothing must happen
+    drainPosted(); // the commands and keys handled: nothing must have followed
     for (QWidget* tl : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<HelpWindow*>(tl) && tl->isVisible());
     EXPECT_EQ(watcher->boxes.size(), 2u);
@@ -266,12 +354,27 @@ TEST_F(SampleSoundTest, PlaysUnlessRecordingOrMissing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return playedBytes() > 10000; }));
     EXPECT_EQ(watcher.boxes.size(), 1u);
 
-    // Looked up in the data folder, not the current directory.
-    platform::setDataFolder(QString::fromStdString(::testing::TempDir()));
-    PlayHelpSound(w());
-    ASSERT_EQ(watcher.boxes.size(), 2u);
-    EXPECT_EQ(watcher.boxes[1].text, "Maybe CRICKET.WAV is missing.");
+    // No output device: the box says so, naming the device and the reason.
+    platform::audio::setPlaybackDevice("korvanel_no_such_device");
+    emit help->browser()->anchorClicked(QUrl("inform:1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.boxes.size() == 2; }));
+    EXPECT_EQ(watcher.boxes[1].title, "CANNOT PLAY SOUND");
+    EXPECT_TRUE(watcher.boxes[1].text.startsWith("Maybe CRICKET.WAV is missing."))
+        << watcher.boxes[1].text.toStdString();
+    EXPECT_TRUE(watcher.boxes[1].text.contains("\"korvanel_no_such_device\" cannot be opened ("))
+        << watcher.boxes[1].text.toStdString();
     EXPECT_EQ(watcher.boxes[1].icon, QMessageBox::Critical);
+
+    // Looked up in the data folder, not the current directory.
+    platform::audio::setPlaybackDevice("file:FILE=" + played + ",FORMAT=raw");
+    const QString folder = QString::fromStdString(::testing::TempDir());
+    platform::setDataFolder(folder);
+    PlayHelpSound(w());
+    ASSERT_EQ(watcher.boxes.size(), 3u);
+    EXPECT_TRUE(watcher.boxes[2].text.startsWith("Maybe CRICKET.WAV is missing.\n\n" +
+                                                 QDir(folder).filePath("CRICKET.WAV") + ": No such file"))
+        << watcher.boxes[2].text.toStdString();
+    EXPECT_EQ(watcher.boxes[2].icon, QMessageBox::Critical);
 }
 
 TEST_F(HelpTest, ProductInformationIsCentredOnTheDesktop)

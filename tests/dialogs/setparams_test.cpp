@@ -1,11 +1,17 @@
 // "Set Parameters" driven through its widgets: the IOC link, the lists the
 // display and sound card allow, OK's comparison, skew reset and timing, the
 // refusals, Cancel, and help by focused control.
+#include <QLabel>
 #include <QPushButton>
 #include <cstring>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "dialogs/setparams.h"
+#include "picture/picturename.h"
+#include "platform/audio/wavfile.h"
+#include "run/runinput.h"
+#include "run/session.h"
 
 namespace {
 
@@ -184,13 +190,24 @@ TEST_F(SetParamsTest, HalfLineFollowsRateAndLineRate)
         const char* lines;
         std::uint16_t halfline;
     };
-    const Case cases[] = {{"22050", "120", 5512}, {"11025", "60", 5512}, {"44100", "120", 11025}};
+    const Case cases[] = {
+        {"22050", "120", 5512},
+        {"11025", "60", 5512},
+        {"44100", "120", 11025},
+        // Rates between and beyond the listed ones, as stations and inputs have them.
+        {"16000", "100", 4800},
+        {"48000", "240", 6000},
+        {"8000", "15", 16000},
+        {"65535", "480", 4095},
+    };
     for (const Case& c : cases) {
         Open();
         Type(Box(104), c.rate);
         Type(Box(101), c.lines);
         PressOk();
         EXPECT_EQ(ps->usHalfline, c.halfline) << c.rate << "/" << c.lines;
+        EXPECT_EQ(ps->usSamprate, QString(c.rate).toUInt());
+        EXPECT_EQ(ps->usLinesmin, QString(c.lines).toUInt());
     }
 }
 
@@ -199,13 +216,23 @@ TEST_F(SetParamsTest, RefusedValuesStoreNothingAndKeepTheDialogOpen)
     struct Case {
         int id;
         const char* text;
-        const char* named; // the message names the field
+        const char* named; // the message names the field or the fault
+        int focus;         // the field that gets the focus
     };
     const Case cases[] = {
-        {101, "0", "Lines per minute"},        {102, "0", "Dots per line"},
-        {101, "30", "Lines per minute"}, // 44100 at 30 lines a minute: 88200 samples a line
-        {104, "70000", "Samples per second"},  {104, "", "Samples per second"},
-        {103, "lots", "Max lines in picture"}, {102, "", "Dots per line"},
+        {101, "0", "Lines per minute", 101},
+        {102, "0", "Dots per line", 102},
+        {101, "481", "Lines per minute", 101},
+        {101, "30", "88200 samples", 104}, // 44100 at 30 lines a minute: too long a line
+        {104, "70000", "Samples per second", 104},
+        {104, "7999", "Samples per second", 104},
+        {104, "", "Samples per second", 104},
+        {103, "lots", "Max lines in picture", 103},
+        {103, "8001", "Max lines in picture", 103}, // the bitmap would pass its memory bound
+        {102, "4097", "Dots per line", 102},
+        {102, "", "Dots per line", 102},
+        {114, "abc", "Index Of Correlation", 114},
+        {114, "70000", "Index Of Correlation", 114},
     };
     for (const Case& c : cases) {
         settings->usSamprate = 44100;
@@ -219,9 +246,50 @@ TEST_F(SetParamsTest, RefusedValuesStoreNothingAndKeepTheDialogOpen)
         EXPECT_TRUE(dialog->isVisible()) << c.id << " \"" << c.text << "\"";
         EXPECT_EQ(std::memcmp(&before, settings.get(), sizeof before), 0) << c.id << " \"" << c.text << "\"";
         QWidget* focus = dialog->focusWidget();
-        EXPECT_TRUE(focus == dialog->control(c.id) || dialog->control(c.id)->isAncestorOf(focus))
-            << "the refused field has the focus";
+        EXPECT_TRUE(focus == dialog->control(c.focus) || dialog->control(c.focus)->isAncestorOf(focus))
+            << c.id << " \"" << c.text << "\": the refused field has the focus";
     }
+}
+
+// A run from a file takes the file's format; the dialog shows the stored
+// one, says what the run takes, and OK stores the user's choice for later
+// runs without changing this one's.
+TEST_F(SetParamsTest, FileRunShowsTheStoredFormatAndSaysWhatTheRunTakes)
+{
+    const std::string wav = ::testing::TempDir() + "korvanel_setparams_run.wav";
+    const std::vector<std::uint8_t> silence(4000, 0);
+    ASSERT_TRUE(platform::audio::writeWavFile(wav, silence.data(), silence.size(), {11025, 16}));
+    Options options;
+    options.input = wav;
+    RunInput run;
+    std::string error;
+    ASSERT_TRUE(ConfigureInput(options, run, error)) << error;
+    ASSERT_EQ(ps->usSamprate, 11025) << "the run takes the file's rate";
+    ASSERT_EQ(ps->usSampleBits, 16);
+
+    Open();
+    EXPECT_EQ(Box(104)->currentText(), "22050") << "the stored rate";
+    EXPECT_EQ(Box(113)->currentText(), "8") << "the stored width";
+    auto* note = dialog->findChild<QLabel*>("runFormat");
+    ASSERT_TRUE(note) << "nothing says that the run takes the file's format";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains("korvanel_setparams_run.wav: 16 bits, 11025 samples per second"))
+        << note->text().toStdString();
+
+    Type(Box(104), "44100");
+    EXPECT_EQ(PressOk(), kParamsUnchanged) << "this run's picture stays";
+    EXPECT_EQ(ps->usSamprate, 11025) << "the run goes on at the file's rate";
+    RestoreUserFormat(run);
+    EXPECT_EQ(ps->usSamprate, 44100) << "the choice is stored";
+    EXPECT_EQ(ps->usSampleBits, 8);
+
+    // Back to the sound card: the dialog shows the record itself, no note.
+    ASSERT_TRUE(ConfigureInput(Options{}, run, error));
+    SetPictureClock(nullptr);
+    CurrentSession() = Session{};
+    Open();
+    EXPECT_EQ(Box(104)->currentText(), "44100");
+    EXPECT_FALSE(dialog->findChild<QLabel*>("runFormat"));
 }
 
 TEST_F(SetParamsTest, HelpShowsThePanelOfTheFocusedControl)

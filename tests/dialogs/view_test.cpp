@@ -140,7 +140,9 @@ TEST_F(ViewTest, DeleteRemovesThePictureOnShowAndTheShowGoesOn)
         send(v, CMD_DELETE);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 50; }, 3000));
         ASSERT_EQ(yes.seen.size(), 1u);
-        EXPECT_EQ(yes.seen[0], "Delete file: " + dir.path() + "/Long a.BMP (a.BMP)");
+        EXPECT_EQ(yes.seen[0], "Delete file: Delete the picture \"Long a.BMP\" for good?\n\nIts file a.BMP is removed "
+                               "from " +
+                                   dir.path() + "; the show goes on with the next picture.");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file(a)));
     EXPECT_EQ(pvw->po->afd[0].bDelete, 1u);
@@ -163,8 +165,9 @@ TEST_F(ViewTest, AFileThatVanishedEndsTheShowAndKeepsThePictureOnShow)
     EXPECT_EQ(ok.seen[0].rfind("Unable to open the file: DosOpen return code ", 0), 0u) << ok.seen[0];
     EXPECT_FALSE(isTimerRunning(v->hwnd(), TIMER_SLIDE)) << "the show ended there";
     EXPECT_EQ(pvw->usLinepels, 40) << "the picture on show stays";
-    EXPECT_STREQ(pvw->szFName, "a.BMP") << "and so do its names";
-    EXPECT_EQ(title(v), "View Faxes      ; Long a.BMP");
+    // The title names the picture that could not be read.
+    EXPECT_STREQ(pvw->szFName, "b.BMP");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title(v) == "View Faxes      ; b.BMP"; }, 3000)) << title(v).toStdString();
     // Forward goes on from there.
     send(v, CMD_FORWARD);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 60; }, 3000));
@@ -225,7 +228,9 @@ TEST_F(ViewTest, ADamagedPngGetsTheReadersMessageAndThePictureStays)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !ok.seen.empty(); }, 3000)) << name;
         EXPECT_EQ(ok.seen[0], "Error reading bitmap: PNG picture data is damaged") << name;
         EXPECT_EQ(pvw->usLinepels, 40) << name;
-        EXPECT_STREQ(pvw->szFName, "a.BMP") << name;
+        EXPECT_STREQ(pvw->szFName, name) << "named before it is read";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return title(v) == QString("View Faxes      ; ") + name; }, 3000))
+            << title(v).toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include "picture/transforms.h"
@@ -84,7 +85,6 @@ TEST_F(MouseToolTest, CropAutoScrollKeepsTheAnchorAndStopsAtTheBottom)
     EXPECT_EQ(w()->aptlSClient.y, y0 - 40);
     move(at(300, 100));
     key(Qt::Key_Escape);
-    QTest::qWait(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w()->fCropDraw; }, 3000));
     EXPECT_FALSE(cropTimer()->isActive());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
@@ -195,7 +195,6 @@ TEST_F(MouseToolTest, SkewOnALoadedPictureStraightensByTheDrawnSlant)
     EXPECT_TRUE(figures().empty());
     EXPECT_EQ(w()->ptlSkewPel.x, 10);
     EXPECT_EQ(w()->ptlSkewPel.y, 100);
-    QTest::qWait(0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::memcmp(w()->hbm->data(), expected.data(), expected.sizeBytes()) == 0; }, 3000))
         << "the picture was not straightened by 200 dots";
@@ -211,7 +210,7 @@ TEST_F(MouseToolTest, ANearlyHorizontalSkewLineIsRefused)
         command(CMD_SKEW);
         click(at(100, 200));
         click(at(100 + dx, 200 + dy));
-        QTest::qWait(30);
+        drainPosted();
         EXPECT_FALSE(w()->fSkewLine || w()->fSkewPos);
         EXPECT_EQ(std::memcmp(w()->hbm->data(), before.data(), before.sizeBytes()), 0) << dx << "," << dy;
     }
@@ -262,7 +261,7 @@ TEST_F(MouseToolTest, AlignInTheMainWindowGoesThroughTheSoundThread)
     const platform::Bitmap before = *w()->hbm;
     command(CMD_ALIGN);
     click(at(250, 100));
-    QTest::qWait(50);
+    drainPosted();
     EXPECT_FALSE(w()->fAlign);
     EXPECT_EQ(w()->usFirstdot, 0);
     EXPECT_EQ(std::memcmp(w()->hbm->data(), before.data(), before.sizeBytes()), 0);
@@ -290,8 +289,9 @@ TEST_F(MouseToolTest, AlignInAViewingWindowActsDirectly)
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(12 - v->aptlSClient.x, 50));
     EXPECT_EQ(v->usFirstdot, 13);
     EXPECT_EQ(std::memcmp(v->hbm->data(), expected.data(), expected.sizeBytes()), 0);
+    const QPointer<Frame> closing(view);
     post(view->hwnd(), WM_CLOSE);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 3000));
 }
 
 } // namespace

@@ -78,6 +78,15 @@ TEST(SpectrumPaint, BarsLevelMarksAndTheCentreLine)
                 ink += qGray(At(img, x, row)) < 128;
         EXPECT_GT(ink, 4) << c.name;
     }
+    // Without bars nothing but the centre line is drawn from x = 20 on beside
+    // the frequency marks: their texts fit where no bar reaches.
+    SpectrumSnapshot none;
+    none.sCentreFreq = 95;
+    const QImage img = Painted(none);
+    for (int baseline : {72, 92, 112})
+        for (int row = baseline - 3; row < baseline + 12; ++row)
+            for (int x = 20; x < kW; ++x)
+                ASSERT_GE(qGray(At(img, x, row)), 128) << "ink of the mark at row " << baseline << " at x " << x;
 }
 
 class SpectrumWindowTest : public MainWindowTest {
@@ -162,7 +171,7 @@ TEST_F(SpectrumWindowTest, ClosingHidesItKeepsItsPlaceAndDropsLateSteps)
     EXPECT_FALSE(menu().isChecked(CMD_SPECTRUM));
     const int centre = ps->sCentreFreq;
     post(old, WM_CENTRE_STEP, 1);
-    QTest::qWait(30);
+    drainPosted();
     EXPECT_EQ(ps->sCentreFreq, centre) << "a step for a hidden window is lost";
     show();
     EXPECT_EQ(spectrum()->pos(), place);
@@ -173,7 +182,7 @@ TEST_F(SpectrumWindowTest, ClosingHidesItKeepsItsPlaceAndDropsLateSteps)
 TEST_F(SpectrumWindowTest, TheSoundThreadsRefreshRepaintsIt)
 {
     show();
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(spectrumClient()));
     px->aintSpectrum1[100] = 50;
     SoundThreadHooks hooks;
     hooks.invalidateSpectrum = &InvalidateSpectrum;

@@ -48,7 +48,7 @@ TEST_F(TransformWindowTest, QuarterTurnShowsTheTurnedPictureWithNewScrollRanges)
     EXPECT_EQ(frame->hscroll()->maximum(), H - 1 - cs.x);
     EXPECT_EQ(frame->vscroll()->maximum(), W - cs.y - 1);
     EXPECT_EQ(frame->vscroll()->value(), W - w()->aptlSClient.y - cs.y);
-    QTest::qWait(30);
+    drainPosted();
     const QImage shot = frame->client()->grab().toImage();
     // The turned picture: the dot at (x, y) came from (W - y, x + 1).
     int wrong = 0;
@@ -62,7 +62,7 @@ TEST_F(TransformWindowTest, NegativeShowsAtOnce)
 {
     Pattern();
     command(CMD_NEGATIVE);
-    QTest::qWait(30);
+    drainPosted();
     const QImage shot = frame->client()->grab().toImage();
     const PointL at{w()->aptlSClient.x + 10, w()->aptlSClient.y + 10};
     EXPECT_EQ(ShownDark(shot, at.x, at.y), Checker(at.x, at.y) == 0);

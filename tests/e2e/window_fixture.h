@@ -3,6 +3,7 @@
 // stay open without a sound card.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 #include <QTimer>
@@ -89,6 +90,16 @@ protected:
     {
         platform::post(hwndsave, platform::WM_COMMAND, id, 0);
         settle();
+    }
+    // Waits until every event posted to this thread before the call has
+    // been handled: where a test checks that nothing follows, instead of a
+    // fixed wait.
+    static void drainPosted()
+    {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            qApp, [&done] { done = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&done] { return done; }, 5000)) << "posted events never handled";
     }
     // Handles every message and paint request posted so far.
     static void settle()

@@ -1,8 +1,15 @@
 #include "window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 
+#include <cerrno>
+
+#include "../dialogs/modal_watcher.h"
 #include "reception/soundthread.h"
+#include "records/errorbox.h"
+#include "records/strings.h"
 #include "shell/display.h"
 
 using namespace platform;
@@ -27,6 +34,40 @@ TEST_F(MainWindowTest, MenuStateFollowsTheRecording)
     expectMenu({CMD_NEW, MENU_OPTIONS, CMD_OPEN, CMD_START_SYNC, CMD_START_NOW, CMD_AUTO},
                {CMD_SAVE, CMD_STOP, CMD_UNDO_CROPS}, "Stop without a picture");
     EXPECT_EQ(w()->fPicyStarted, 0u);
+}
+
+// A background job disables the whole bar and enables it again: menus that
+// were disabled stay so. Plain commands show no check box.
+TEST_F(MainWindowTest, MenusKeepTheirStateThroughAJobAndOnlyTogglesShowACheckBox)
+{
+    expectMenu({}, {MENU_SHOW, CMD_INITIAL_PARAMETERS}, "New");
+    command(CMD_ROTATE180);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu().bar()->isEnabled(); }, 5000)) << "the job never replied";
+    expectMenu({CMD_NEW, CMD_OPEN}, {MENU_SHOW, CMD_INITIAL_PARAMETERS}, "a job without a slide show");
+    for (auto id : {CMD_NEW, CMD_OPEN, CMD_SAVE, CMD_PRINT, CMD_START_NOW, CMD_STOP, CMD_ROTATE90, CMD_FORWARD})
+        EXPECT_FALSE(menu().actionFor(id)->isCheckable()) << id << " looks like a toggle";
+    for (auto id : {CMD_AUTO, CMD_MONITOR, CMD_FAST_UPDATE, CMD_TRACK_CENTRE, CMD_SPECTRUM, CMD_SCALE, CMD_PAUSE,
+                    CMD_CONTINUOUS, CMD_ALIGN})
+        EXPECT_TRUE(menu().actionFor(id)->isCheckable()) << id << " is a toggle";
+}
+
+// The sound devices' boxes name the device and what the user can do.
+TEST_F(MainWindowTest, DeviceErrorBoxesNameTheDeviceAndAWayOut)
+{
+    ModalWatcher watcher;
+    post(hwndsave, WM_SHOW_ERROR, IDS_MCI_ADAPTER, makeLong(ENOENT, kErrorBoxStyle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.boxes.size() == 1; }, 3000));
+    post(hwndsave, WM_SHOW_ERROR, IDS_MCI_AMPLIFIER, makeLong(ENOENT, kErrorBoxStyle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.boxes.size() == 2; }, 3000));
+    EXPECT_EQ(watcher.boxes[0].title, "MCI Error: Unable to open adapter");
+    EXPECT_TRUE(
+        watcher.boxes[0].text.startsWith("The sound card \"default\" cannot be used: No such file or directory."))
+        << watcher.boxes[0].text.toStdString();
+    EXPECT_TRUE(watcher.boxes[0].text.contains("--device")) << watcher.boxes[0].text.toStdString();
+    EXPECT_EQ(watcher.boxes[1].title, "MCI Error: Unable to open amplifier");
+    EXPECT_TRUE(watcher.boxes[1].text.startsWith("The playback device \"default\" cannot be used"))
+        << watcher.boxes[1].text.toStdString();
+    EXPECT_TRUE(watcher.boxes[1].text.contains("Monitor off")) << watcher.boxes[1].text.toStdString();
 }
 
 TEST_F(MainWindowTest, AutoSyncAndSaveOnWhileIdleOffWhileRecording)

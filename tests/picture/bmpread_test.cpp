@@ -117,7 +117,9 @@ TEST_F(ReadBmpTest, DeleteAsksAndOnYesRemovesTheFileAndWhitensThePicture)
         return answer;
     };
     EXPECT_FALSE(DeleteBmp(&pic.w, ask));
-    EXPECT_EQ(asked, "Delete file|" + dir.path() + "/FAX on 1996-03-07 at 14-05.BMP (FAX00001.BMP)");
+    EXPECT_EQ(asked, "Delete file|Delete the picture \"FAX on 1996-03-07 at 14-05.BMP\" for good?\n\nIts file "
+                     "FAX00001.BMP is removed from " +
+                         dir.path() + "; the show goes on with the next picture.");
     EXPECT_EQ(dir.names().size(), 1u);
     EXPECT_NE(pic.w.hbm->pixel(5, 2), 0);
 

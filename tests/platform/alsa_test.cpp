@@ -129,14 +129,19 @@ TEST(Playback, BeepAndSampleSoundReachThePlaybackDevice)
     const auto samples = audiotest::patternBytes(3000);
     const std::string wav = ::testing::TempDir() + "korvanel_cricket.wav";
     ASSERT_TRUE(writeWavFile(wav, samples.data(), samples.size(), AudioFormat{11025, 8}));
-    EXPECT_TRUE(playWavFile(wav));
+    EXPECT_EQ(playWavFile(wav), PlayOutcome::Playing);
     waitPlaybackIdle();
     EXPECT_EQ(alsatest::readBytes(out), samples);
 
-    // No device, or no file: nothing plays and nothing waits.
+    // No device, or no file: nothing plays, nothing waits, and the sample
+    // sound says which device or file.
     setPlaybackDevice("korvanel_no_such_device");
     beep(1000, 50);
-    EXPECT_FALSE(playWavFile("/nonexistent/CRICKET.WAV"));
+    std::string why;
+    EXPECT_EQ(playWavFile(wav, &why), PlayOutcome::NoDevice);
+    EXPECT_NE(why.find("\"korvanel_no_such_device\" cannot be opened ("), std::string::npos) << why;
+    EXPECT_EQ(playWavFile("/nonexistent/CRICKET.WAV", &why), PlayOutcome::FileUnusable);
+    EXPECT_EQ(why, "/nonexistent/CRICKET.WAV: No such file or directory");
     waitPlaybackIdle();
     setPlaybackDevice("default");
 }

@@ -177,19 +177,23 @@ TEST(Capture, MonitorThatCannotPlayIsReportedAndTheRecordingGoesOn)
     setInput(soundCard(alsatest::faxinDevice(raw)));
     setPlaybackDevice("korvanel_no_such_device");
 
-    SetMonitor(true, &p.win); // between recordings: only a check
+    SetMonitor(true, &p.win); // asked for between recordings: a box
     SetPlay(&p.win);
+    // At a recording's start it is said once a run, on standard error: no box.
+    ::testing::internal::CaptureStderr();
     RecordTheWave(&p.win);
     p.process->waitCount(kBuffers);
     StopRecording();
+    const std::string said = ::testing::internal::GetCapturedStderr();
     setPlaybackDevice("default");
 
-    auto m = p.main->messages(); // error, New, error
-    ASSERT_EQ(m.size(), 3u);
-    for (int i : {0, 2}) {
-        EXPECT_EQ(m[i].msg, WM_SHOW_ERROR);
-        EXPECT_EQ(m[i].mp1, kCaptionAmplifier);
-    }
+    auto m = p.main->messages(); // error, New
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].msg, WM_SHOW_ERROR);
+    EXPECT_EQ(m[0].mp1, kCaptionAmplifier);
+    EXPECT_NE(said.find("Unable to open amplifier: the playback device \"korvanel_no_such_device\" cannot be opened"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(p.process->messages().size(), static_cast<std::size_t>(kBuffers));
 }
 

@@ -92,8 +92,16 @@ TEST(Settings, UnusableFieldsTakeTheirDefaults)
          [](const SAVDATA& s) { return s.usLinesmin == 120 && s.usHalfline == 5512; }},
         {"zero dots per line", [](SAVDATA& s) { s.usLinepels = 0; },
          [](const SAVDATA& s) { return s.usLinepels == 1102; }},
-        {"odd sample rate", [](SAVDATA& s) { s.usSamprate = 8000; },
+        {"sample rate below any input's", [](SAVDATA& s) { s.usSamprate = 7999; },
          [](const SAVDATA& s) { return s.usSamprate == 22050 && s.usHalfline == 5512; }},
+        {"line rate beyond any broadcast's", [](SAVDATA& s) { s.usLinesmin = 481; },
+         [](const SAVDATA& s) { return s.usLinesmin == 120 && s.usHalfline == 5512; }},
+        {"line longer than the sample counters",
+         [](SAVDATA& s) {
+             s.usSamprate = 48000;
+             s.usLinesmin = 30; // 96000 samples a line
+         },
+         [](const SAVDATA& s) { return s.usSamprate == 22050 && s.usLinesmin == 120 && s.usHalfline == 5512; }},
         {"odd sample width", [](SAVDATA& s) { s.usSampleBits = 12; },
          [](const SAVDATA& s) { return s.usSampleBits == 8; }},
         {"odd grey count", [](SAVDATA& s) { s.usColour = 3; }, [](const SAVDATA& s) { return s.usColour == 2; }},
@@ -126,6 +134,11 @@ TEST(Settings, UnusableFieldsTakeTheirDefaults)
     fine.usLinesmin = 60;
     fine.usHalfline = 22050;
     fine.sCentreFreq = 140; // 2800 Hz, the last allowed
+    EXPECT_FALSE(RepairSettings(fine));
+    // Rates between the usual ones, as an SDR program or a 48 kHz card gives them.
+    fine.usSamprate = 48000;
+    fine.usLinesmin = 240;
+    fine.usHalfline = 6000;
     EXPECT_FALSE(RepairSettings(fine));
 }
 

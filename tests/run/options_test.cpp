@@ -2,6 +2,8 @@
 // the mistakes refused with a message.
 #include <gtest/gtest.h>
 
+#include "platform/audio/streamsource.h"
+#include "records/limits.h"
 #include "run/options.h"
 
 namespace {
@@ -36,6 +38,9 @@ TEST(OptionsTest, RawGivesRateAndSampleWidth)
         EXPECT_EQ(p.o.rawBits, c.bits) << c.raw;
     }
     EXPECT_EQ(parse({"--input", "-"}).o.rawRate, 0u); // not raw unless asked
+    // The settings take the same rates as a raw input.
+    EXPECT_EQ(kSampleRate.lo, platform::audio::kMinSampleRate);
+    EXPECT_EQ(kSampleRate.hi, platform::audio::kMaxSampleRate);
 }
 
 TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)

@@ -48,6 +48,7 @@ int openPlayback(snd_pcm_t*& pcm, const AudioFormat& f, unsigned latencyUs, bool
 struct Sound {
     AudioFormat format;
     std::vector<std::uint8_t> bytes;
+    snd_pcm_t* pcm = nullptr; // opened already by the caller, or opened to play
 };
 
 // One thread plays the sounds one after another.
@@ -116,8 +117,8 @@ private:
 
     static void playNow(const Sound& s)
     {
-        snd_pcm_t* pcm = nullptr;
-        if (openPlayback(pcm, s.format, 200000, true) != 0)
+        snd_pcm_t* pcm = s.pcm;
+        if (!pcm && openPlayback(pcm, s.format, 200000, true) != 0)
             return; // no device: silent
         const std::size_t frameBytes = s.format.bitsPerSample / 8u;
         std::size_t frames = s.bytes.size() / frameBytes, done = 0;
@@ -180,20 +181,32 @@ void beep(int hz, int ms)
     player().play(std::move(s));
 }
 
-bool playWavFile(const std::string& path)
+PlayOutcome playWavFile(const std::string& path, std::string* why)
 {
     std::string error;
     auto source = openWavFile(path, error);
-    if (!source)
-        return false;
+    if (!source) {
+        if (why)
+            *why = error;
+        return PlayOutcome::FileUnusable;
+    }
     Sound s{source->format(), {}};
+    // Opened here, so that a missing device is known to the caller.
+    if (const int code = openPlayback(s.pcm, s.format, 200000, true); code != 0) {
+        if (why) {
+            const std::string reason = audioErrorText(code);
+            *why = "the playback device \"" + playbackDevice() + "\" cannot be opened" +
+                   (reason.empty() ? std::string() : " (" + reason + ")");
+        }
+        return PlayOutcome::NoDevice;
+    }
     std::uint8_t chunk[8192];
     while (!source->ended()) {
         std::size_t n = source->read(chunk, sizeof chunk);
         s.bytes.insert(s.bytes.end(), chunk, chunk + n);
     }
     player().play(std::move(s));
-    return true;
+    return PlayOutcome::Playing;
 }
 
 void waitPlaybackIdle()

@@ -1,8 +1,8 @@
 // Sound out through ALSA playback: the beeps, the sample sound, and the
 // monitor that lets the user hear the input.
 //
-// Where there is no playback device everything here is silent: no error, no
-// wait.
+// Where there is no playback device the beeps and the monitor are silent: no
+// error, no wait. The sample sound says why it cannot play.
 #pragma once
 
 #include <mutex>
@@ -21,9 +21,11 @@ std::string playbackDevice();
 // A sine tone, played on a player thread; returns at once.
 void beep(int hz, int ms);
 
-// A WAV file of mono 8 or 16-bit PCM ("CRICKET.WAV"), played the same way;
-// false when the file cannot be read as one.
-bool playWavFile(const std::string& path);
+// A WAV file of mono 8 or 16-bit PCM ("CRICKET.WAV"), played the same way.
+// When it cannot be read as one, or the playback device cannot be opened for
+// it, nothing plays and why says which file or device and for what reason.
+enum class PlayOutcome { Playing, FileUnusable, NoDevice };
+PlayOutcome playWavFile(const std::string& path, std::string* why = nullptr);
 
 // Waits until every sound asked for so far has been played (or dropped).
 void waitPlaybackIdle();
