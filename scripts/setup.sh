@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     python3-pil attr alsa-utils
     cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream
+    libhamlib-utils
 )
 
 missing=()
