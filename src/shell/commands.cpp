@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "dialogs/printing.h"
+#include "dialogs/stationsdialog.h"
 #include "picture/content.h"
 #include "picture/picturename.h"
 #include "platform/console.h"
@@ -21,6 +22,7 @@
 #include "records/messages.h"
 #include "shell/services.h"
 #include "shell/session.h"
+#include "shell/stationrun.h"
 
 using namespace platform;
 
@@ -309,6 +311,13 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
         SetAutomaticSlant(!AutomaticSlant());
         Check(pvw, CMD_AUTO_SLANT, AutomaticSlant());
         break;
+    case CMD_STATIONS: {
+        const StationView view = CurrentStationView();
+        station::Followed followed = view.followed;
+        if (RunStationsDialog(pvw, view, followed))
+            SetFollowedStations(followed);
+        break;
+    }
     default: return LaterCommand(pvw, cmd);
     }
     return 0;

@@ -1,3 +1,4 @@
+#include "shell/stationrun.h"
 #include "shell/mainwindow.h"
 
 #include <QCoreApplication>
@@ -245,6 +246,7 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case HM_INFORM: PlayHelpSound(pvw); return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
     case WM_INPUT_READY: OnInputReady(pvw); return 0;
+    case WM_STATION_TICK: StationTick(pvw); return 0;
     case WM_DEVICE_RETRY: RetryDevice(pvw, static_cast<std::uint32_t>(mp1), static_cast<std::uint32_t>(mp2)); return 0;
     case WM_AWAIT_PHASING: {
         // Between two buffers, never inside one: the phasing search then

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Options {
     std::uint16_t rawBits = 16; // 16 (s16le) or 8 (u8)
     std::string outputDir;      // where received pictures go; empty: KORVEX
     std::string config;         // the settings file; empty: korvanel.ini
+    std::string stations;       // --stations: the station file followed
+    std::string station;        // --station: label with this station and apply its memory, no schedule
+    std::string rig;            // --rig HOST:PORT: hamlib's network protocol (rigctld)
+    std::time_t clockStart = 0; // --clock-start: the schedule's clock starts here and runs with the audio
     bool help = false;
     bool version = false;
     std::vector<std::string> pictures; // files after the options: shown in a viewing window at start
@@ -27,3 +32,6 @@ struct Options {
 // are looked at when the program starts.
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error);
 const char* UsageText();
+
+// "2026-12-16T17:58:00Z" -> seconds since the epoch; false when it is not such a UTC time.
+bool ParseUtcTime(const std::string& text, std::time_t& t);

@@ -12,6 +12,7 @@
 #include "records/faxdata.h"
 #include "records/globals.h"
 #include "shell/session.h"
+#include "shell/stationrun.h"
 
 namespace {
 
@@ -101,9 +102,11 @@ void OnPictureSaved(WINDATA* pvw, const std::string& path)
         }
         m.picture = path.substr(path.rfind('/') + 1);
         TakeSizeFromFile(path, m);
+        LabelPicture(m);
         if (const int err = WriteMetadata(path, m); err != 0)
             platform::console::message("The description " + MetadataPathFor(path) +
                                        " could not be written: " + std::strerror(err));
+        RememberPicture(m);
     }
     ++picturesSaved;
     platform::console::result(path);

@@ -1,3 +1,4 @@
+#include "shell/stationrun.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -213,6 +214,10 @@ int KorvanelMain(int argc, char** argv)
         console::message(error);
         return 2;
     }
+    if (!StartStationRun({options.stations, options.station, options.rig, options.clockStart}, error)) {
+        console::message(error);
+        return 2;
+    }
 
     // Nobody answers a dialog without a display, in the demo, or in a file
     // run that ends by itself.
@@ -228,12 +233,14 @@ int KorvanelMain(int argc, char** argv)
         CurrentSession().pictureDir.empty() ? places.pictures + "/KORVEX" : CurrentSession().pictureDir;
     Tell(haveDisplay, IDS_PICTURES_RECOVERED, DescribeRecovery(RecoverInterruptedSaves(korvex), korvex));
     StartInputRun(options, frame->hwnd());
+    StartStationTimer(frame->hwnd());
     OpenPicturesAtStart(options.pictures);
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))
         CloseWhenShown();
 
     QApplication::exec();
     StopProgress();
+    StopStationRun();
 
     storeWindowPos(frame, "MAIN");
     hwndsave = 0;

@@ -1,5 +1,6 @@
 #include "station/memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,33 @@ void MemoryFile::put(const std::string& station, const Memory& m)
         profile_.setText(station, "ioc", std::to_string(m.ioc));
     if (m.updated)
         profile_.setText(station, "updated", std::to_string(static_cast<long long>(m.updated)));
+}
+
+// A section no station is likely to be named: ';' separates the names.
+constexpr const char* kFollowing = "KORVANEL schedule";
+
+std::vector<std::string> MemoryFile::notFollowed() const
+{
+    std::vector<std::string> names;
+    const std::optional<std::string> text = profile_.text(kFollowing, "not_followed");
+    if (!text)
+        return names;
+    std::size_t from = 0;
+    while (from <= text->size()) {
+        const std::size_t semi = std::min(text->find(';', from), text->size());
+        if (semi > from)
+            names.push_back(text->substr(from, semi - from));
+        from = semi + 1;
+    }
+    return names;
+}
+
+void MemoryFile::setNotFollowed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ";") + n;
+    profile_.setText(kFollowing, "not_followed", text);
 }
 
 std::string MemoryFile::save() const

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/profile.h"
 
@@ -34,6 +35,10 @@ public:
 
     Memory get(const std::string& station) const;
     void put(const std::string& station, const Memory& m);
+    // The stations the schedule leaves out (by the stations dialog), kept in
+    // the same file.
+    std::vector<std::string> notFollowed() const;
+    void setNotFollowed(const std::vector<std::string>& names);
     // Written whole through a temporary file; an error text, empty on success.
     std::string save() const;
     const std::string& path() const { return path_; }

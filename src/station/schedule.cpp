@@ -23,9 +23,10 @@ template <class F> void EachSlot(const StationList& list, const Followed& follow
             if (!Follows(followed, i))
                 continue;
             const Station& s = list.stations[i];
-            for (std::size_t j = 0; j < s.slots.size(); ++j) {
-                const std::time_t start = day + s.slots[j].minuteOfDay * 60;
-                visit(SlotTime{static_cast<int>(i), static_cast<int>(j), start, start + s.slots[j].lengthMinutes * 60});
+            for (std::size_t j = 0; j < s.schedule.size(); ++j) {
+                const std::time_t start = day + s.schedule[j].minuteOfDay * 60;
+                visit(SlotTime{static_cast<int>(i), static_cast<int>(j), start,
+                               start + s.schedule[j].lengthMinutes * 60});
             }
         }
 }
@@ -55,7 +56,7 @@ std::optional<SlotTime> NextSlot(const StationList& list, const Followed& follow
 std::string NextText(const StationList& list, const SlotTime& next, std::time_t now)
 {
     const Station& s = list.stations[static_cast<std::size_t>(next.station)];
-    const Slot& slot = s.slots[static_cast<std::size_t>(next.slot)];
+    const Slot& slot = s.schedule[static_cast<std::size_t>(next.slot)];
     const long minutes = static_cast<long>(std::ceil(static_cast<double>(next.start - now) / 60.0));
     std::string text = "Next: " + TimeOfDayText(slot.minuteOfDay) + " " + slot.title;
     if (s.carrierKhz() > 0)

@@ -101,7 +101,7 @@ std::string TakeEntry(Station& s, std::string_view key, std::string_view value)
         slot.title = Trim(title);
         if (slot.title.empty())
             return "the schedule line needs the chart's title after its length";
-        s.slots.push_back(std::move(slot));
+        s.schedule.push_back(std::move(slot));
     } else {
         return "unknown key \"" + std::string(key) +
                "\" (call_sign, frequency, tune, dial_offset, lines_per_minute, ioc, schedule)";

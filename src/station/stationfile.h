@@ -36,8 +36,8 @@ struct Station {
     double dialOffsetKhz = -1.9;        // dial = carrier + offset (upper sideband)
     int linesPerMinute = 120;
     int ioc = 576;
-    std::vector<Slot> slots; // in the file's order
-    int line = 0;            // where the station begins in the file
+    std::vector<Slot> schedule; // in the file's order
+    int line = 0;               // where the station begins in the file
 
     // The carrier the receiver takes, kHz: tune, else the first frequency, else 0.
     double carrierKhz() const;

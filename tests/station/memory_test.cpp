@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace station;
@@ -41,6 +42,13 @@ TEST(StationMemory, KeptPerStationAcrossLoadsWithTheUsersLines)
     EXPECT_EQ(m.linesPerMinute, 120);
     EXPECT_EQ(m.ioc, 576);
     EXPECT_EQ(m.updated, 1797451200);
+    EXPECT_TRUE(MemoryFile(path).notFollowed().empty());
+    {
+        MemoryFile file(path);
+        file.setNotFollowed({"NOAA Boston", "NOAA Kodiak"});
+        ASSERT_EQ(file.save(), "");
+    }
+    EXPECT_EQ(MemoryFile(path).notFollowed(), (std::vector<std::string>{"NOAA Boston", "NOAA Kodiak"}));
     EXPECT_EQ(MemoryText(m), "tone offset -40.00 Hz, slant 3.41 dots per 100 lines, 120 lpm, IOC 576");
     std::ifstream in(path);
     std::stringstream text;

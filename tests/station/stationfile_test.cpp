@@ -92,11 +92,11 @@ TEST(StationFile, ReadsStationsWithTheirSettingsAndSlots)
     EXPECT_EQ(dwd.dialHz(), 7878100); // carrier less 1.9 kHz for upper sideband
     EXPECT_EQ(dwd.linesPerMinute, 120);
     EXPECT_EQ(dwd.ioc, 576);
-    ASSERT_EQ(dwd.slots.size(), 2u);
-    EXPECT_EQ(dwd.slots[0].minuteOfDay, 18 * 60);
-    EXPECT_EQ(dwd.slots[0].lengthMinutes, 20);
-    EXPECT_EQ(dwd.slots[0].title, "Surface analysis");
-    EXPECT_EQ(dwd.slots[1].minuteOfDay, 4 * 60 + 30);
+    ASSERT_EQ(dwd.schedule.size(), 2u);
+    EXPECT_EQ(dwd.schedule[0].minuteOfDay, 18 * 60);
+    EXPECT_EQ(dwd.schedule[0].lengthMinutes, 20);
+    EXPECT_EQ(dwd.schedule[0].title, "Surface analysis");
+    EXPECT_EQ(dwd.schedule[1].minuteOfDay, 4 * 60 + 30);
 
     const Station* nmf = list.find("noaa boston");
     ASSERT_NE(nmf, nullptr);
@@ -143,7 +143,7 @@ TEST(StationFile, TheShippedExampleReadsWithoutProblems)
     for (const Station& s : list.stations) {
         EXPECT_FALSE(s.callSign.empty()) << s.name;
         EXPECT_GT(s.dialHz(), 0) << s.name;
-        EXPECT_FALSE(s.slots.empty()) << s.name;
+        EXPECT_FALSE(s.schedule.empty()) << s.name;
     }
 }
 
