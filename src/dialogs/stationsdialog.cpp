@@ -35,7 +35,7 @@ QString Frequencies(const Station& s)
         if (f == s.carrierKhz())
             text += "*";
     }
-    return text.isEmpty() ? QString() : text + " kHz";
+    return text;
 }
 
 class StationsDialog : public QDialog {
@@ -54,14 +54,14 @@ public:
                              "(an example is resources/stations.txt).");
         } else {
             heading->setText(QString("Stations of %1. Ticked stations are followed: the receiver is set to them a "
-                                     "minute before each of their slots (* marks the frequency tuned).")
+                                     "minute before each of their slots.")
                                  .arg(Text(view.file)));
         }
         tree_ = new QTreeWidget(this);
         tree_->setObjectName("list");
-        tree_->setColumnCount(4);
-        tree_->setHeaderLabels(
-            {"Station / slot (UTC)", "Call sign / length", "Frequencies / settings", "Kept from its last picture"});
+        tree_->setColumnCount(5);
+        tree_->setHeaderLabels({"Station / slot (UTC)", "Call sign / length", "kHz (* tuned)", "Line rate, IOC",
+                                "Kept from its last picture"});
         tree_->setRootIsDecorated(true);
         layout->addWidget(tree_);
         if (view.list) {
@@ -70,9 +70,10 @@ public:
                 auto* item = new QTreeWidgetItem(tree_);
                 item->setText(0, Text(s.name));
                 item->setText(1, Text(s.callSign));
-                item->setText(2, Frequencies(s) + "; " + Settings(s));
+                item->setText(2, Frequencies(s));
+                item->setText(3, Settings(s));
                 if (i < view.memory.size())
-                    item->setText(3, Text(MemoryText(view.memory[i])));
+                    item->setText(4, Text(MemoryText(view.memory[i])));
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(0, i >= view.followed.size() || view.followed[i] ? Qt::Checked : Qt::Unchecked);
                 for (const Slot& slot : s.schedule) {
@@ -94,7 +95,7 @@ public:
         connect(buttons, &QDialogButtonBox::accepted, this, &StationsDialog::take);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
-        resize(760, 480);
+        resize(1180, 500);
     }
 
 private:
