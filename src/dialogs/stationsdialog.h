@@ -4,7 +4,7 @@
 #pragma once
 
 #include "records/windata.h"
-#include "shell/stationrun.h"
+#include "run/stationrun.h"
 
 class QDialog;
 

@@ -1,4 +1,4 @@
-#include "shell/savedpicture.h"
+#include "run/savedpicture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include "platform/console.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
-#include "shell/session.h"
-#include "shell/stationrun.h"
+#include "run/session.h"
+#include "run/stationrun.h"
 
 namespace {
 

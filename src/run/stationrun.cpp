@@ -1,4 +1,4 @@
-#include "shell/stationrun.h"
+#include "run/stationrun.h"
 
 #include <QString>
 #include <algorithm>
