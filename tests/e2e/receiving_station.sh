@@ -5,7 +5,8 @@
 # up to a minute before each slot and waits until rigctld reads back that
 # station's dial, then sends the slot's recording. Each picture's description
 # names its station, call sign, frequency, title and slot; the second
-# station's slant is kept and applied at its next slot.
+# station's slant is kept and applied at its next slot; with --station alone the
+# station's memory is applied at once and every picture carries its name.
 set -euo pipefail
 korvanel=$1 sendfax=$2
 command -v rigctld >/dev/null || { echo "rigctld is not installed (scripts/setup.sh installs libhamlib-utils)"; exit 77; }
@@ -147,5 +148,15 @@ assert float(applied.group(1)) == round(b["slant_dots_per_100_lines"], 2) == flo
 assert err.index("Station Boston (NMF) for 18:12 Wave heights") < applied.start(), err
 memory = open("stations.memory").read()
 assert "[Boston]" in memory and "slant_dots_per_100_lines=" in memory, memory
+PY
+# --station: no schedule; Boston's settings and memory at once, its label on the picture.
+timeout 120 "$korvanel" --input - --raw 11025 --auto --exit-at-end --output-dir out2 --config k.ini \
+    --stations stations.txt --station boston <b.raw >stdout.txt 2>stderr.txt || fail "--station run: exit status $?"
+grep -q "Station Boston: 120 lpm, IOC 576; from its last picture: .*slant" stderr.txt || fail "--station: no memory applied"
+python3 - <<'PY' || fail "--station description"
+import json, os
+m = json.load(open(os.path.splitext(open("stdout.txt").readline().strip())[0] + ".json"))
+assert (m["station"], m["call_sign"], m["frequency_khz"]) == ("Boston", "NMF", 12750), m
+assert "title" not in m and "slot" not in m, m
 PY
 echo "receiving station: two slots tuned and read back, two pictures labelled, Boston's slant applied at its next slot"
