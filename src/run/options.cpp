@@ -146,6 +146,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--raw describes the samples of --input: give --input - or --input FILE";
         return false;
     }
+    if (!o.rig.empty() && o.stations.empty()) {
+        error = "--rig retunes the receiver for the stations of a station file: give --stations FILE too";
+        return false;
+    }
     if (!o.station.empty() && o.stations.empty()) {
         error = "--station names a station of the station file: give --stations FILE too";
         return false;

@@ -200,9 +200,14 @@ void StartStationTimer(platform::Hwnd hwnd)
     Run& r = TheRun();
     if (!r.active)
         return;
-    // --station: tuned and set up at once.
-    if (!r.scheduled && r.lastTuned >= 0)
+    // --station: tuned and set up at once, before the first picture can begin.
+    if (!r.scheduled && r.lastTuned >= 0) {
         Tune(r.lastTuned, nullptr);
+        if (pwsave) {
+            ApplySettings(pwsave, r.lastTuned);
+            r.pendingApply = -1;
+        }
+    }
     platform::startTimer(hwnd, TIMER_STATION, kTickMs);
 }
 

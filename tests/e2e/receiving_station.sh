@@ -159,4 +159,18 @@ m = json.load(open(os.path.splitext(open("stdout.txt").readline().strip())[0] + 
 assert (m["station"], m["call_sign"], m["frequency_khz"]) == ("Boston", "NMF", 12750), m
 assert "title" not in m and "slot" not in m, m
 PY
+# Mistakes refused at start, status 2, in the program's words.
+refused() {
+    local says=$1; shift
+    set +e
+    timeout 60 "$korvanel" --input - --raw 11025 --exit-at-end --config k.ini "$@" </dev/null >stdout.txt 2>stderr.txt
+    local status=$?
+    set -e
+    [ "$status" = 2 ] || fail "$* gave status $status"
+    grep -q -- "$says" stderr.txt || fail "$* did not say: $says"
+}
+refused "the station file missing.txt cannot be read" --stations missing.txt
+refused "no such station in stations.txt" --stations stations.txt --station Kodiak
+refused "give the rig as HOST:PORT" --stations stations.txt --rig localhost
+
 echo "receiving station: two slots tuned and read back, two pictures labelled, Boston's slant applied at its next slot"

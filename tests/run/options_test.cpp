@@ -69,6 +69,7 @@ TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
         {{"--config"}, "needs a value"},
         {{"chart.BMP", "-x"}, "unknown option -x"},
         {{"--station", "DWD Pinneberg"}, "give --stations FILE too"},
+        {{"--rig", "localhost:4532"}, "give --stations FILE too"},
         {{"--stations", ""}, "needs a value"},
         {{"--clock-start", "2026-12-16 17:58"}, "2026-12-16T17:58:00Z"},
         {{"--clock-start", "2026-12-16T17:58:00"}, "2026-12-16T17:58:00Z"},
