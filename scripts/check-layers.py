@@ -10,7 +10,8 @@ The core is read from the build itself: the sources of the libraries that
 korvanel_core is made of (and of every other library whose name ends in
 _core), with every header they include, directly or not.
 
-Usage: check-layers.py [--src DIR]"""
+Usage: check-layers.py [--src DIR] [--list-core]
+--list-core prints the core's .cpp files (paths under src/) and checks nothing."""
 import pathlib
 import re
 import sys
@@ -48,8 +49,14 @@ def core_sources(src):
 
 def main():
     src = pathlib.Path(__file__).resolve().parent.parent / "src"
-    if len(sys.argv) == 3 and sys.argv[1] == "--src":
-        src = pathlib.Path(sys.argv[2])
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--src":
+        src = pathlib.Path(args[1])
+        args = args[2:]
+    if args == ["--list-core"]:
+        for f in sorted(core_sources(src)):
+            print(f)
+        return
     texts = {}
     for path in sorted(src.rglob("*")):
         if path.suffix in (".h", ".cpp"):

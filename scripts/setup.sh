@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core clang-format
+    fonts-dejavu-core clang-format clang-tidy
     clang libclang-rt-14-dev
     python3-pil attr alsa-utils
     cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream

@@ -52,18 +52,22 @@ int BitCountForColours(unsigned n)
     return n < 3 ? 1 : n < 17 ? 4 : 8;
 }
 
+PictureArea ClipArea(const platform::Bitmap& bm, PointL base, PointL max)
+{
+    return {std::max(base.x, 0), std::max(base.y, 0), std::min(max.x, bm.width() - 1),
+            std::min(max.y, bm.height() - 1)};
+}
+
 std::vector<std::uint8_t> EncodeBmpFile(const platform::Bitmap& bm, PointL base, PointL max, unsigned n, bool compress)
 {
-    const int x0 = std::max(base.x, 0);
-    const int y0 = std::max(base.y, 0);
-    const int x1 = std::min(max.x, bm.width() - 1);
-    const int y1 = std::min(max.y, bm.height() - 1);
-    if (bm.empty() || x1 < x0 || y1 < y0)
+    const PictureArea a = ClipArea(bm, base, max);
+    const int x0 = a.x0, y0 = a.y0;
+    if (bm.empty() || a.width() == 0 || a.height() == 0)
         return {};
     const int bitCount = bm.bitCount();
     n = std::clamp(n, 2u, 1u << bitCount);
-    const int width = x1 - x0 + 1;
-    const int height = y1 - y0 + 1;
+    const int width = a.width();
+    const int height = a.height();
     const std::size_t rowBytes = platform::Bitmap::rowBytesFor(width, bitCount);
     const std::size_t plainBytes = rowBytes * static_cast<std::size_t>(height);
     const std::uint32_t offBits = kBmpHeaderBytes + 4 * n;

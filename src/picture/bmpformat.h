@@ -25,6 +25,15 @@ constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
 // Bits per pixel for n greys: 1 below 3, 4 below 17, else 8.
 int BitCountForColours(unsigned n);
 
+// The part of the area base..max (inclusive corners) that lies on the bitmap:
+// what a saved file holds.
+struct PictureArea {
+    int x0, y0, x1, y1;
+    int width() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
+    int height() const { return y1 < y0 ? 0 : y1 - y0 + 1; }
+};
+PictureArea ClipArea(const platform::Bitmap& bm, PointL base, PointL max);
+
 // The whole file image of the area base..max (inclusive corners) of bm with
 // n greys, compressed when `compress` is set and that makes it smaller.
 // Empty when the area holds no pixels of the bitmap.

@@ -215,6 +215,12 @@ unsigned NextGeneratedNumber(const std::string& dir)
 std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
                      platform::Poster& poster, std::mutex* exclusion)
 {
+    return StorePicture(pszFileName, pszFullFile, pszEALongName, pvw, poster, exclusion).path;
+}
+
+StoredPicture StorePicture(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
+                           platform::Poster& poster, std::mutex* exclusion)
+{
     // The target: directory and base name.
     std::string path, dir, base;
     if (pszFullFile) {
@@ -231,10 +237,16 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
     const bool png = endsWithNoCase(path, ".png") && pngEncoder();
     std::vector<std::uint8_t> file;
     int encodeErr = 0;
+    StoredPicture stored;
     {
         std::unique_lock<std::mutex> lock;
         if (exclusion)
             lock = std::unique_lock(*exclusion);
+        if (pvw->hbm) {
+            const PictureArea a = ClipArea(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax);
+            stored.dotsPerLine = static_cast<unsigned>(a.width());
+            stored.rows = static_cast<unsigned>(a.height());
+        }
         if (pvw->hbm && png)
             encodeErr = pngEncoder()(*pvw->hbm, pvw->aptlSBase, pvw->aptlSMax, pvw->usColour, file);
         else if (pvw->hbm)
@@ -256,8 +268,10 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
     }
     std::string placed;
     const int err = SaveInto(dir, base, file, pszEALongName, keepOthers, placed);
-    if (err == 0)
-        return joinPath(dir, placed);
+    if (err == 0) {
+        stored.path = joinPath(dir, placed);
+        return stored;
+    }
     if (pszFullFile) {
         // The user chose this place: say which file and why.
         const std::string why = err == ENOSPC || err == EDQUOT ? "the disk is full" : FolderProblem(dir, err);
@@ -285,7 +299,8 @@ std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const cha
         std::lock_guard lock(shownMutex);
         if (shown.insert(problem).second)
             postText(poster, pvw, IDS_SAVED_ELSEWHERE, text);
-        return joinPath(fallback, placed);
+        stored.path = joinPath(fallback, placed);
+        return stored;
     }
     std::string text = problem + "\nThe picture " + base + " could not be saved";
     if (!fallback.empty() && fallback != dir)

@@ -50,9 +50,18 @@ using PngEncoder = std::function<int(const platform::Bitmap& bm, PointL base, Po
                                      std::vector<std::uint8_t>& file)>;
 void SetPngEncoder(PngEncoder encoder);
 
+// What a save stored: where, and the size of the area written.
+struct StoredPicture {
+    std::string path; // empty when nothing was stored
+    unsigned dotsPerLine = 0;
+    unsigned rows = 0;
+};
+
 // The window's bitmap is read while `exclusion` (if given) is held; the file
-// is written after it is released. Returns the path the picture was stored
-// under, empty when it was not stored.
+// is written after it is released.
+StoredPicture StorePicture(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
+                           platform::Poster& poster, std::mutex* exclusion = nullptr);
+// StorePicture's path alone.
 std::string WriteBmp(const char* pszFileName, const char* pszFullFile, const char* pszEALongName, WINDATA* pvw,
                      platform::Poster& poster, std::mutex* exclusion = nullptr);
 

@@ -46,7 +46,7 @@ std::string TargetName(int fd, time_t mtime)
     char name[256] = {};
     const ssize_t n = ::fgetxattr(fd, savefile::kTargetAttribute, name, sizeof name - 1);
     if (n > 0) {
-        const std::string s(name, static_cast<std::size_t>(n));
+        std::string s(name, static_cast<std::size_t>(n));
         if (s.find('/') == std::string::npos && s.find('\0') == std::string::npos && s != "." && s != ".." &&
             s[0] != '.')
             return s;

@@ -40,10 +40,10 @@ std::unique_lock<std::mutex> exclusionFor(WINDATA* pvw)
 void saveJob(WINDATA* pvw)
 {
     const bool sameName = std::strcmp(pvw->szFName, pvw->szLongFName) == 0;
-    const std::string path =
-        WriteBmp(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw, poster(), &PictureExclusion(pvw));
+    const StoredPicture stored = StorePicture(pvw->szFName, nullptr, sameName ? nullptr : pvw->szLongFName, pvw,
+                                              poster(), &PictureExclusion(pvw));
     if (g_hooks.saved)
-        g_hooks.saved(pvw, path);
+        g_hooks.saved(pvw, stored);
     reply(pvw, CMD_SAVE_DONE);
     // The window is usable again while the beep sounds; the next job waits for it.
     if (g_hooks.beep)

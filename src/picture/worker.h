@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "picture/bmpwrite.h"
 #include "platform/messaging.h"
 #include "records/windata.h"
 
@@ -33,7 +34,7 @@ struct WorkerHooks {
     std::function<void()> joinInfo;
     // After each Save, on the worker thread before the reply: the path the
     // picture was stored under, empty when it could not be stored.
-    std::function<void(WINDATA*, const std::string& path)> saved;
+    std::function<void(WINDATA*, const StoredPicture&)> saved;
     // Where replies and errors go; none: the window registry's poster.
     platform::Poster* poster = nullptr;
 };

@@ -71,7 +71,8 @@ void ResetReceptionFirstHalf(WINDATA* pvw)
     x.cBorW = 0;
     x.dScale = s.usSamprate / 40.0;
     x.dRatio = pvw->usColour * 20.0 / 800.0;
-    x.dSubtr = (pvw->usColour / 2) + s.sCentreFreq * x.dRatio;
+    // Half the grey levels rounded down, as the plain demodulator has always taken it.
+    x.dSubtr = (pvw->usColour / 2) + s.sCentreFreq * x.dRatio; // NOLINT(bugprone-integer-division)
     x.dFcnt = 0.0;
     x.flag = kPicture;
     if (s.usSampleBits == 16) {

@@ -6,12 +6,9 @@
 
 #include <string>
 
-#include "picture/metadata.h"
+#include "picture/bmpwrite.h"
 #include "records/windata.h"
 
-void OnPictureSaved(WINDATA* pvw, const std::string& path);
-
-// The description of the window's picture as it is now.
-PictureMetadata DescribePicture(const WINDATA* pvw);
+void OnPictureSaved(WINDATA* pvw, const StoredPicture& stored);
 
 unsigned PicturesSaved();

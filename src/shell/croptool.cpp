@@ -2,6 +2,8 @@
 // corner to the pointer until the second click shrinks the visible part to
 // it. In the unscaled view a pointer beyond the client's edge scrolls the
 // picture by 16 dots every 250 ms.
+#include "shell/croptool.h"
+
 #include <QTimer>
 #include <algorithm>
 
@@ -11,6 +13,7 @@
 #include "records/messages.h"
 #include "shell/mousetools.h"
 #include "shell/display.h"
+#include "shell/feedback.h"
 
 using namespace platform;
 

@@ -1,4 +1,6 @@
 // The mouse tools' feedback figures, toggled on the window's overlay.
+#include "shell/feedback.h"
+
 #include "platform/window.h"
 #include "records/globals.h"
 #include "shell/mousetools.h"

@@ -33,6 +33,7 @@
 #include "shell/display.h"
 #include "shell/mainwindow.h"
 #include "shell/runevents.h"
+#include "shell/croptool.h"
 
 using namespace platform;
 

@@ -11,6 +11,8 @@
 #include "records/messages.h"
 #include "shell/pictureops.h"
 #include "shell/commands.h"
+#include "shell/croptool.h"
+#include "shell/feedback.h"
 
 using namespace platform;
 

@@ -16,15 +16,3 @@ void ToggleAlign(WINDATA* pvw);
 // mp1) and the crop tool's automatic scrolling (WM_CROP_SCROLL).
 platform::MResult OnMouseMove(WINDATA* pvw, platform::MParam mp1);
 platform::MResult OnButton1Down(WINDATA* pvw, platform::MParam mp1);
-void OnCropScroll(WINDATA* pvw);
-
-// Feedback figures in window coordinates: each removes the figure at ptlOld
-// and draws it at ptlNew; a point with x = DUMMYPOINTER.x (9999) is skipped.
-void CropXorLines(platform::Hwnd hwnd, PointL ptlOld, PointL ptlNew, PointL ptlCSize);
-void CropXorBox(platform::Hwnd hwnd, PointL ptlStart, PointL ptlOld, PointL ptlNew, PointL ptlCSize);
-void SkewXorLines(platform::Hwnd hwnd, PointL ptlStart, PointL ptlOld, PointL ptlNew);
-
-// The crop tool's steps, in croptool.cpp.
-void CropPointerMoved(WINDATA* pvw, PointL p);
-void CropSecondCorner(WINDATA* pvw);
-void StopCropTimer(WINDATA* pvw);

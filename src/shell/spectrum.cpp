@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "shell/spectrumpaint.h"
 
 using namespace platform;
 

@@ -5,7 +5,6 @@
 // reception exclusion, so they never overlap the handling of an audio buffer.
 #pragma once
 
-#include <QPainter>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -21,24 +20,6 @@ void InvalidateSpectrum();
 // The spectrum client's window procedure: WM_CREATE, WM_CHAR,
 // WM_CENTRE_STEP, WM_CLOSE, WM_QUIT (ends the window), WM_DESTROY.
 platform::MResult InformationClient(platform::Hwnd hwnd, std::uint32_t msg, platform::MParam mp1, platform::MParam mp2);
-
-// What one painting shows, copied from the reception record at once.
-struct SpectrumSnapshot {
-    std::int32_t bins[kBins] = {};
-    double dAvgSamp2 = 0.0;
-    double dHalfAmp = 1.0;
-    int sCentreFreq = 0;
-};
-SpectrumSnapshot TakeSpectrumSnapshot();
-
-// Paints the client (width x height pixels): bars on row n + 1 for bin n,
-// the level box, the marks and the centre line on row sCentreFreq + 1, rows
-// counted from the bottom.
-void PaintSpectrum(QPainter& p, int width, int height, const SpectrumSnapshot& s);
-
-// Moves the centre by d steps of 20 Hz within the histogram's bins; the
-// demodulator's grey mapping follows (dSubtr, from the window's grey count).
-void MoveCentre(const WINDATA* pvw, int d);
 
 // Frame size of the window, in pixels.
 constexpr int kSpectrumWidth = 125;

@@ -1,4 +1,6 @@
 // Drawing the spectrum window and moving its centre line.
+#include "shell/spectrumpaint.h"
+
 #include <QFont>
 #include <algorithm>
 #include <mutex>

@@ -9,6 +9,7 @@
 
 #include "reception/soundthread.h"
 #include "shell/spectrum.h"
+#include "shell/spectrumpaint.h"
 
 using namespace platform;
 

@@ -88,7 +88,8 @@ void Recorder::run()
         PlaylistInstruction& ins = playlist_[pc];
         switch (ins.ulCommand) {
         case PL_DATA: {
-            auto* buffer = reinterpret_cast<std::uint8_t*>(ins.ulOperandOne);
+            // The playlist holds the buffer's address as an operand.
+            auto* buffer = reinterpret_cast<std::uint8_t*>(ins.ulOperandOne); // NOLINT(performance-no-int-to-ptr)
             const std::size_t size = ins.ulOperandTwo.load();
             std::uint32_t key = kNoKey;
             if (pc + 1 < kPlaylistSize && playlist_[pc + 1].ulCommand == PL_MESSAGE)
