@@ -56,13 +56,6 @@ std::time_t ClockFromStart()
     return TheRun().clockStart + static_cast<std::time_t>(ProcessedSamples() / rate);
 }
 
-std::string Signed(double v)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%+.2f", v);
-    return buf;
-}
-
 // The rig to the station's dial, and its settings once no picture is in progress.
 void Tune(int index, const SlotTime* slot)
 {

@@ -53,8 +53,9 @@ TEST(StationFile, EachLineIsTakenOrReportedWithItsNumber)
             "# stations\n[DWD Pinneberg]\nfrequency = 7880\n" + std::string(c.line) + "\nlines_per_minute = 60\n";
         const StationList list = ParseStations(text, "st.txt");
         ASSERT_EQ(list.stations.size(), 1u);
-        if (c.line[0] != '[') // the line after a bad one is still read
+        if (c.line[0] != '[') { // the line after a bad one is still read
             EXPECT_EQ(list.stations[0].linesPerMinute, 60);
+        }
         if (!c.problem) {
             EXPECT_TRUE(list.problems.empty()) << list.problems.front();
             continue;
