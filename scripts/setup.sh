@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     python3-pil attr alsa-utils xvfb xdotool
     cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream
-    libsqlite3-dev libpng-dev chromium
+    libsqlite3-dev libpng-dev chromium libhamlib-utils
 )
 # The gallery's browser test: Node with npm (one that came with its own npm counts).
 command -v node >/dev/null || packages+=(nodejs)

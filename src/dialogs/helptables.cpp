@@ -49,6 +49,7 @@ constexpr Entry kMenuEntries[] = {
     {CMD_UNDO_CROPS, 710, true, true},
     {CMD_INITIAL_PARAMETERS, 725, true, false}, // also the Image submenu's title
     {CMD_SET_PARAMETERS, 717, true, false},
+    {CMD_STATIONS, 770, true, false},
     {CMD_SCALE, 719, true, true},
     {CMD_SPECTRUM, 720, true, false},
     {CMD_PAUSE, 721, true, true},

@@ -136,6 +136,21 @@ std::string MetadataJson(const PictureMetadata& m)
         }
         out += "}";
     }
+    const auto text = [&out](const char* name, const std::string& value) {
+        if (!value.empty()) {
+            key(out, name);
+            appendString(out, value);
+        }
+    };
+    text("station", m.station);
+    text("call_sign", m.callSign);
+    if (m.frequencyKhz) {
+        key(out, "frequency_khz");
+        appendNumber(out, *m.frequencyKhz);
+    }
+    text("title", m.title);
+    if (m.slot)
+        text("slot", isoUtc(m.slot));
     if (m.snrRowsEvery && !m.snrRowsDb.empty()) {
         key(out, "snr_rows");
         out += "{\"every\": " + std::to_string(m.snrRowsEvery) + ", \"db\": [";

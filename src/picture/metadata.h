@@ -28,6 +28,14 @@ struct PictureMetadata {
     std::optional<double> carrierHz;      // a steady carrier found and notched
     // Tone frequencies measured, in Hz, by name ("start", "black", "white", ...).
     std::vector<std::pair<std::string, double>> tones;
+    // The station it came from, where a station file was followed: empty and
+    // 0 when not known. The title and slot are those of the schedule's slot
+    // the picture began in.
+    std::string station;
+    std::string callSign;
+    std::optional<double> frequencyKhz; // the carrier tuned
+    std::string title;
+    std::time_t slot = 0; // when the slot began
     // The SNR along the picture, dB, a figure for each snrRowsEvery rows.
     unsigned snrRowsEvery = 0;
     std::vector<double> snrRowsDb;

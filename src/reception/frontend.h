@@ -27,6 +27,10 @@ bool AutomaticSlant();
 void SetAutomaticSlant(bool on);
 // Drops the slant kept from earlier pictures.
 void ForgetSlant();
+// The slant kept for the next picture, dots per 100 lines (a station's own,
+// remembered from its last picture); NaN when none is kept.
+void SetSlant(double dotsPer100Lines);
+double KeptSlant();
 
 // Dots per line for the picture after the start tone just heard. The robust
 // front end tells IOC 288 (675 Hz) from IOC 576 (300 Hz): a setting for the

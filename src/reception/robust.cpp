@@ -507,3 +507,14 @@ void ForgetSlant()
     Robust().slantPixels = 0.0;
     Robust().slantOwed = 0.0;
 }
+
+void SetSlant(double dotsPer100Lines)
+{
+    Robust().slantPixels = std::isfinite(dotsPer100Lines) ? dotsPer100Lines / 100.0 : 0.0;
+    Robust().slantOwed = 0.0;
+}
+
+double KeptSlant()
+{
+    return Robust().slantPixels * 100.0;
+}

@@ -31,6 +31,7 @@ const char* MessageName(std::uint32_t msg)
     case WM_OPEN_FILES: return "WM_OPEN_FILES";
     case WM_INPUT_READY: return "WM_INPUT_READY";
     case WM_DEVICE_RETRY: return "WM_DEVICE_RETRY";
+    case WM_STATION_TICK: return "WM_STATION_TICK";
     default: return nullptr;
     }
 }

@@ -34,6 +34,7 @@ enum : std::uint32_t {
     WM_OPEN_FILES = 4123,   // mp1: a new std::vector<std::string> of picture paths to show; the window frees it
     WM_INPUT_READY = 4140,  // a pipe has sent its header, or failed: the recording can start
     WM_DEVICE_RETRY = 4141, // try the capture device again
+    WM_STATION_TICK = 4160, // the station schedule's clock: tune, begin and end slots, show what comes next
 };
 
 // Menu and command values.
@@ -78,12 +79,14 @@ enum : std::uint32_t {
     CMD_MONITOR = 298,
     CMD_TRACK_CENTRE = 299,
     CMD_AUTO_SLANT = 320, // the robust front end's automatic slant, on or off
+    CMD_STATIONS = 330,   // Options > Stations: the stations and the slots followed
 };
 
 // Timer ids; a tick arrives as the message of the same number.
 enum : std::uint32_t {
     TIMER_SLIDE = 4100,
     TIMER_CROP = 4102,
+    TIMER_STATION = 4160, // WM_STATION_TICK
 };
 
 // The name of a private message or command for diagnostics, or nullptr.

@@ -1,6 +1,7 @@
 #include "run/options.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "platform/audio/streamsource.h"
 
@@ -38,6 +39,24 @@ bool ParseRaw(const std::string& text, Options& o, std::string& error)
 }
 
 } // namespace
+
+bool ParseUtcTime(const std::string& text, std::time_t& t)
+{
+    std::tm tm{};
+    char z = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &z, &consumed) != 7 ||
+        z != 'Z' || static_cast<std::size_t>(consumed) != text.size())
+        return false;
+    if (tm.tm_year < 1970 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
+        tm.tm_min > 59 || tm.tm_sec > 60)
+        return false;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    t = timegm(&tm);
+    return true;
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error)
 {
@@ -77,6 +96,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             if (out.empty()) {
                 error = a + " needs a name";
+                return false;
+            }
+        } else if (a == "--stations" || a == "--station" || a == "--rig") {
+            std::string& out = a == "--stations" ? o.stations : a == "--station" ? o.station : o.rig;
+            if (!value(out))
+                return false;
+            if (out.empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+        } else if (a == "--clock-start") {
+            std::string when;
+            if (!value(when))
+                return false;
+            if (!ParseUtcTime(when, o.clockStart)) {
+                error = "--clock-start " + when + ": give a UTC time as 2026-12-16T17:58:00Z";
                 return false;
             }
         } else if (a == "--realtime") {
@@ -150,6 +185,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--raw describes the samples of --input: give --input - or --input FILE";
         return false;
     }
+    if (!o.rig.empty() && o.stations.empty()) {
+        error = "--rig retunes the receiver for the stations of a station file: give --stations FILE too";
+        return false;
+    }
+    if (!o.station.empty() && o.stations.empty()) {
+        error = "--station names a station of the station file: give --stations FILE too";
+        return false;
+    }
     if (o.exitAtEnd && o.input.empty() && !o.demo) {
         error = "--exit-at-end needs --input or --demo";
         return false;
@@ -189,6 +232,14 @@ const char* UsageText()
            "                     since=YYYY-MM-DD min-score=N rejected=yes|no|all\n"
            "                     order=score|time\n"
            "  --gallery DIR      make the web gallery of the picture folder DIR again\n"
+           "  --stations FILE    follow the stations and broadcast schedules of FILE: each\n"
+           "                     picture is labelled with its station and chart title\n"
+           "  --station NAME     receive this station of the file now (its settings and\n"
+           "                     what its last picture taught), no schedule\n"
+           "  --rig HOST:PORT    retune the receiver a minute before each slot through\n"
+           "                     hamlib's network protocol (rigctld, Gqrx, SDR++)\n"
+           "  --clock-start UTC  the schedule's clock starts at UTC (2026-12-16T17:58:00Z)\n"
+           "                     and runs with the audio received (tests, demonstrations)\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "  --                 what follows names pictures, even when it begins with -\n"

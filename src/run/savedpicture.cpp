@@ -10,6 +10,7 @@
 #include "records/globals.h"
 #include "run/filingsettings.h"
 #include "run/session.h"
+#include "run/stationrun.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void OnPictureSaved(WINDATA* pvw, const StoredPicture& stored)
             std::lock_guard lock(ReceptionExclusion());
             m = DescribePicture(pvw, stored);
         }
+        LabelPicture(m);
         // Scored, maybe rejected, described, catalogued, in the gallery.
         const catalogue::Filed filed = catalogue::FilePicture(path, m, CurrentFilingSettings());
         for (const std::string& text : filed.messages)
@@ -39,6 +41,7 @@ void OnPictureSaved(WINDATA* pvw, const StoredPicture& stored)
         // The picture is kept; the run that lost a description ends with 1.
         if (!filed.described)
             NoteRunFailure();
+        RememberPicture(m);
         ++picturesSaved;
         platform::console::result(filed.path);
         return;

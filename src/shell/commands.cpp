@@ -8,6 +8,7 @@
 #include "dialogs/about.h"
 #include "dialogs/help.h"
 #include "dialogs/printing.h"
+#include "dialogs/stationsdialog.h"
 #include "picture/content.h"
 #include "picture/picturename.h"
 #include "platform/console.h"
@@ -32,6 +33,7 @@
 #include "shell/viewwindow.h"
 #include "shell/newpicture.h"
 #include "shell/saveas.h"
+#include "run/stationrun.h"
 
 using namespace platform;
 
@@ -320,6 +322,13 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
         SetAutomaticSlant(!AutomaticSlant());
         Check(pvw, CMD_AUTO_SLANT, AutomaticSlant());
         break;
+    case CMD_STATIONS: {
+        const StationView view = CurrentStationView();
+        station::Followed followed = view.followed;
+        if (RunStationsDialog(pvw, view, followed))
+            SetFollowedStations(followed);
+        break;
+    }
     case CMD_CREATE_VIEW: CreateViewingWindow(); break;
     case CMD_OPEN: OpenCommand(pvw); break;
     case CMD_INITIAL_PARAMETERS: return InitialParametersCommand(pvw);

@@ -1,4 +1,3 @@
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -34,6 +33,7 @@
 #include "shell/services.h"
 #include "shell/viewwindow.h"
 #include "run/session.h"
+#include "run/stationrun.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/mainwindow.h"
@@ -277,6 +277,7 @@ MResult WindowMessage(Hwnd hwnd, WINDATA* pvw, std::uint32_t msg, MParam mp1, MP
     case HM_INFORM: PlayHelpSound(pvw); return 0;
     case WM_INPUT_ENDED: OnInputEnded(pvw); return 0;
     case WM_INPUT_READY: OnInputReady(pvw); return 0;
+    case WM_STATION_TICK: StationTick(pvw); return 0;
     case WM_DEVICE_RETRY: RetryDevice(pvw, static_cast<std::uint32_t>(mp1), static_cast<std::uint32_t>(mp2)); return 0;
     case WM_AWAIT_PHASING: {
         // Between two buffers, never inside one: the phasing search then

@@ -68,6 +68,7 @@ const Entry kEntries[] = {
     {sub(MENU_OPTIONS, "~Options"), true},
     {item(CMD_INITIAL_PARAMETERS, "Set ~initial parameters"), true},
     {item(CMD_SET_PARAMETERS, "Set ~parameters"), true},
+    {item(CMD_STATIONS, "S~tations..."), true},
     {sub(0, "~Window"), false},
     {toggle(CMD_SCALE, "Scale to ~window"), false},
     {sep(), true},

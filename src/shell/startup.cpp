@@ -1,3 +1,4 @@
+#include "run/stationrun.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -286,6 +287,10 @@ int KorvanelMain(int argc, char** argv)
         console::message(error);
         return 2;
     }
+    if (!StartStationRun({options.stations, options.station, options.rig, options.clockStart}, error)) {
+        console::message(error);
+        return 2;
+    }
 
     // Nobody answers a dialog without a display, in the demo, or in a file
     // run that ends by itself.
@@ -301,12 +306,14 @@ int KorvanelMain(int argc, char** argv)
     for (const std::string& note : catalogue::PrepareCatalogue(korvex))
         console::message(note);
     StartInputRun(options, frame->hwnd());
+    StartStationTimer(frame->hwnd());
     OpenPicturesAtStart(options.pictures);
     if (std::getenv("KORVANEL_CLOSE_WHEN_SHOWN"))
         CloseWhenShown();
 
     QApplication::exec();
     StopProgress();
+    StopStationRun();
 
     storeWindowPos(frame, "MAIN");
     hwndsave = 0;

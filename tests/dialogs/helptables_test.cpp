@@ -28,6 +28,8 @@ TEST(HelpTables, WindowsMenuItemsAndControlsFindTheirPanels)
         {HELP_MAIN_WINDOW, CMD_PAUSE, 721},
         {HELP_MAIN_WINDOW, CMD_INITIAL_PARAMETERS, 725},
         {HELP_MAIN_WINDOW, CMD_SKEW, 759},
+        {HELP_MAIN_WINDOW, CMD_STATIONS, 770},
+        {HELP_VIEW_WINDOW, CMD_STATIONS, 0},
         {HELP_VIEW_WINDOW, CMD_SKEW, 0}, // the viewing window's subtable has no Skew
         {HELP_VIEW_WINDOW, CMD_NEW, 0},
         {HELP_VIEW_WINDOW, CMD_OPEN, 703},
@@ -51,7 +53,7 @@ TEST(HelpTables, WindowsMenuItemsAndControlsFindTheirPanels)
 TEST(HelpTables, EveryPanelTheTablesNameExistsAndEveryLinkLeadsToAPanel)
 {
     const std::vector<std::uint16_t> panels = AllHelpPanels();
-    EXPECT_EQ(panels.size(), 51u) << "general, keys, menu and control panels";
+    EXPECT_EQ(panels.size(), 52u) << "general, keys, menu and control panels";
     std::set<QString> named{"contents", "using"};
     for (std::uint16_t p : panels)
         named.insert(QString::number(p));

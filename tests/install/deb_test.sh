@@ -20,7 +20,7 @@ for f in ./usr/bin/korvanel ./usr/bin/korvanel-sendfax \
          ./usr/share/icons/hicolor/48x48/apps/korvanel.png \
          ./usr/share/man/man1/korvanel.1.gz ./usr/share/man/man1/korvanel-sendfax.1.gz \
          ./usr/share/korvanel/help/256.html ./usr/share/korvanel/help/contents.html \
-         ./usr/share/korvanel/CRICKET.WAV ./usr/share/korvanel/demo.wav; do
+         ./usr/share/korvanel/CRICKET.WAV ./usr/share/korvanel/demo.wav ./usr/share/korvanel/stations.txt; do
     grep -qxF "$f" <<<"$listing" || { echo "missing from the package: $f"; exit 1; }
 done
 

@@ -83,6 +83,30 @@ TEST(MetadataTest, UnknownFiguresAreLeftOutAndForcedPhasingSaysSo)
     EXPECT_EQ(MetadataJson(m).find("phasing"), std::string::npos);
 }
 
+TEST(MetadataTest, AStationsPictureCarriesItsStationTitleAndSlot)
+{
+    PictureMetadata m = fullRecord();
+    m.station = "DWD Pinneberg";
+    m.callSign = "DDK3";
+    m.frequencyKhz = 13882.5;
+    m.title = "Surface analysis";
+    m.slot = m.start - 5 * 60;
+    const std::string json = MetadataJson(m);
+    EXPECT_NE(json.find("\"tones_hz\": {\"start\": 300, \"black\": 1501.25, \"white\": 2300},\n"
+                        "  \"station\": \"DWD Pinneberg\",\n"
+                        "  \"call_sign\": \"DDK3\",\n"
+                        "  \"frequency_khz\": 13882.5,\n"
+                        "  \"title\": \"Surface analysis\",\n"
+                        "  \"slot\": \"2026-12-16T14:00:00Z\"\n}\n"),
+              std::string::npos)
+        << json;
+    // Between slots: the station last tuned, no title or slot.
+    m.title.clear();
+    m.slot = 0;
+    EXPECT_EQ(MetadataJson(m).find("title"), std::string::npos);
+    EXPECT_EQ(MetadataJson(m).find("slot"), std::string::npos);
+}
+
 TEST(MetadataTest, NamesAreValidJsonStrings)
 {
     struct Case {

@@ -43,6 +43,17 @@ TEST(OptionsTest, RawGivesRateAndSampleWidth)
     EXPECT_EQ(kSampleRate.hi, platform::audio::kMaxSampleRate);
 }
 
+TEST(OptionsTest, AReceivingStationsOptions)
+{
+    const Parsed p = parse({"--stations", "st.txt", "--station", "NOAA Boston", "--rig", "localhost:4532",
+                            "--clock-start", "2026-12-16T17:58:00Z"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.o.stations, "st.txt");
+    EXPECT_EQ(p.o.station, "NOAA Boston");
+    EXPECT_EQ(p.o.rig, "localhost:4532");
+    EXPECT_EQ(p.o.clockStart, 1797443880); // 2026-12-16 17:58:00 UTC
+}
+
 TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
 {
     struct Case {
@@ -71,6 +82,13 @@ TEST(OptionsTest, MistakesAreRefusedWithAMessageThatHelps)
         {{"--list", "--input", "rec.wav"}, "leave out --input"},
         {{"--gallery", "KORVEX", "--demo"}, "leave out --demo"},
         {{"--list", "--gallery", "KORVEX"}, "one at a time"},
+        {{"--station", "DWD Pinneberg"}, "give --stations FILE too"},
+        {{"--rig", "localhost:4532"}, "give --stations FILE too"},
+        {{"--stations", ""}, "needs a value"},
+        {{"--clock-start", "2026-12-16 17:58"}, "2026-12-16T17:58:00Z"},
+        {{"--clock-start", "2026-12-16T17:58:00"}, "2026-12-16T17:58:00Z"},
+        {{"--clock-start", "2026-13-16T17:58:00Z"}, "2026-12-16T17:58:00Z"},
+        {{"--clock-start", "2026-12-16T17:58:00Zx"}, "2026-12-16T17:58:00Z"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
