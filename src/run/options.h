@@ -23,11 +23,6 @@ struct Options {
     std::optional<int> rejectBelow; // pictures scored under it go to rejected/ this run
     bool list = false;              // print the folder's catalogue; the words after it filter
     std::string galleryDir;         // make this folder's gallery again and end
-    std::string frontEnd;           // "robust" or "plain" for this run; empty: the stored choice
-    std::uint32_t rawRate = 0;      // --raw: headerless samples at this rate, 0: not raw
-    std::uint16_t rawBits = 16;     // 16 (s16le) or 8 (u8)
-    std::string outputDir;          // where received pictures go; empty: KORVEX
-    std::string config;             // the settings file; empty: korvanel.ini
     std::string stations;           // --stations: the station file followed
     std::string station;            // --station: label with this station and apply its memory, no schedule
     std::string rig;                // --rig HOST:PORT: hamlib's network protocol (rigctld)
