@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "modulator/wefax.h"
@@ -20,6 +21,11 @@ struct Case {
     unsigned rate = 22050, lpm = 120;
     int ioc = 576;
     modulator::Conditions channel;
+    // How the sender differs, and the receiver's line rate setting (0: the sender's).
+    bool tone = false, centred = false;
+    int phasing = 20;
+    double skip = 0;
+    unsigned setLpm = 0;
 };
 
 const Case kCases[] = {
@@ -47,6 +53,20 @@ const Case kCases[] = {
     {.name = "sender clock +20 ppm", .channel = {.ppm = 20}},
     {.name = "sender clock +60 ppm", .channel = {.ppm = 60}},
     {.name = "sender clock -60 ppm", .channel = {.ppm = -60}},
+    {.name = "plain-tone start and stop, clean", .channel = {}, .tone = true},
+    {.name = "plain-tone start and stop, 20 dB", .channel = {.snr = 20}, .tone = true},
+    {.name = "plain-tone start and stop, 10 dB", .channel = {.snr = 10}, .tone = true},
+    {.name = "60 lpm sent, receiver set for 120", .lpm = 60, .channel = {}, .setLpm = 120},
+    {.name = "90 lpm sent, receiver set for 120", .lpm = 90, .channel = {}, .setLpm = 120},
+    {.name = "120 lpm sent, receiver set for 60", .channel = {}, .setLpm = 60},
+    {.name = "sender clock +100 ppm, 10 phasing lines", .channel = {.ppm = 100}, .phasing = 10},
+    {.name = "sender clock -100 ppm, 10 phasing lines", .channel = {.ppm = -100}, .phasing = 10},
+    {.name = "sender clock +250 ppm, 10 phasing lines", .channel = {.ppm = 250}, .phasing = 10},
+    {.name = "sender clock -250 ppm, 10 phasing lines", .channel = {.ppm = -250}, .phasing = 10},
+    {.name = "no phasing", .channel = {}, .phasing = 0},
+    {.name = "no phasing, sender clock +250 ppm", .channel = {.ppm = 250}, .phasing = 0},
+    {.name = "phasing pulse centred on the line start", .channel = {}, .centred = true},
+    {.name = "joined 30 s after the start", .channel = {}, .skip = 30},
 };
 
 void Usage()
@@ -78,8 +98,8 @@ int main(int argc, char** argv)
         std::fputs("korvanel-fidelity: --rows takes 20 to 4000\n", stderr);
         return 2;
     }
-    std::printf("| Condition | plain: NCC | slant | rows | robust: NCC | slant | rows |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| Condition | plain: NCC | slant | rows | robust: NCC | slant | rows | lpm | line start |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : kCases) {
         if (only != nullptr && std::strstr(c.name, only) == nullptr)
             continue;
@@ -88,22 +108,37 @@ int main(int argc, char** argv)
         p.linesPerMinute = static_cast<int>(c.lpm);
         p.ioc = c.ioc;
         c.channel.applyTo(p);
+        p.toneApt = c.tone;
+        p.centredPulse = c.centred;
+        p.phasingLines = c.phasing;
+        p.skipSeconds = c.skip;
         const auto chart = modulator::MakeTestChart(modulator::LineWidth(p), rows);
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
-        const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
+        // Joined late: the picture by hand from the first sample, against the chart's rows still to come.
+        const double lineSeconds = 60.0 / c.lpm;
+        const int missed = std::clamp(
+            static_cast<int>(std::lround((c.skip - p.startSeconds) / lineSeconds)) - c.phasing, 0, rows - 20);
+        const Plane sent{chart.width, chart.height - missed,
+                         std::vector<float>(chart.pixels.begin() + static_cast<std::ptrdiff_t>(missed) * chart.width,
+                                            chart.pixels.end())};
         std::printf("| %s |", c.name);
         for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
             OfflineSetup setup;
             setup.rate = c.rate;
-            setup.lpm = c.lpm;
+            setup.lpm = c.setLpm != 0 ? c.setLpm : c.lpm;
             setup.frontEnd = fe;
+            setup.startNow = c.skip > 0;
             const OfflineResult got = ReceiveOffline(bytes, setup);
             if (got.rows <= 0) {
                 std::printf(" no picture | – | 0 |");
+                if (fe == FrontEnd::kRobust)
+                    std::printf(" – | – |");
                 continue;
             }
             const Fidelity f = Score(got, sent);
             std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
+            if (fe == FrontEnd::kRobust)
+                std::printf(" %u%s | %+d |", got.lpm, got.lineRateDetected ? " found" : "", f.dx);
         }
         std::printf("\n");
         std::fflush(stdout);

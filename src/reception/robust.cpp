@@ -25,10 +25,27 @@ constexpr double kInnerRate = 11025.0; // the filters' rate
 constexpr double kToneShare = 0.35;
 constexpr int kStartWindows = 2;
 constexpr int kStopWindows = 3;
+// A quarter-second audio window's power share that counts as a plain tone
+// (clean 1.0, at 10 dB in the whole band about 0.8; noise of any band about
+// 0.02). A plain start tone counts once it has sounded for 1.5 s and ended
+// within 30 s, which a steady carrier never does; a plain stop tone ends the
+// picture after 0.75 s.
+constexpr double kAudioShare = 0.25;
+constexpr int kAudioStartWindows = 6;
+constexpr int kAudioStartMaxWindows = 120;
+constexpr int kAudioStopWindows = 3;
+
+void ClearToneRuns(ROBUSTDATA& r)
+{
+    std::fill(std::begin(r.runs), std::end(r.runs), 0);
+    std::fill(std::begin(r.audioRuns), std::end(r.audioRuns), 0);
+    r.audioStartEnded = 0.0;
+}
 
 void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
 {
     r.rate = s.usSamprate != 0 ? s.usSamprate : 11025u;
+    r.setLpm = s.usLinesmin;
     r.lpm = s.usLinesmin != 0 ? s.usLinesmin : 120u;
     r.pels = pvw->usLinepels != 0 ? pvw->usLinepels : 1u;
     const double centre = s.sCentreFreq * 20.0;
@@ -42,14 +59,19 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     r.base.configure(inner, centre, kCutoffHz);
     const int block = std::max(1, static_cast<int>(std::lround(inner / kBlockRate)));
     r.tones.configure(inner, block, static_cast<int>(inner * 30.0 / r.lpm));
+    r.audio.configure(inner);
     r.samplesPerPixel = r.rate * 60.0 / r.lpm / r.pels;
     r.blackHz = centre - 400.0;
     r.whiteHz = centre + 400.0;
     r.calibrated = false;
     r.line.assign(r.pels, 0.0f);
+    r.previous.assign(r.pels, 0.0f);
+    r.rows.assign(static_cast<std::size_t>(kTrackedRows) * r.pels, 0.0f);
+    r.rateBins.assign(kRateBins, 0.0f);
+    r.rateFound = false;
     r.held.assign(r.pels, 0.0f);
     r.fold.assign(r.pels, 0.0f);
-    std::fill(std::begin(r.runs), std::end(r.runs), 0);
+    ClearToneRuns(r);
     r.pixelSum = {};
     r.discardPixel = false;
     r.smoothDots = 0;
@@ -64,6 +86,21 @@ void ToneWindowClosed(ROBUSTDATA& r, const robust::ToneMeter& tones)
         r.runs[k] = tones.share(static_cast<robust::ToneKind>(k)) > kToneShare ? r.runs[k] + 1 : 0;
 }
 
+// An audio window has closed: plain tones counted, a start tone's end noted.
+void AudioWindowClosed(ROBUSTDATA& r, const robust::AudioToneMeter& audio)
+{
+    for (int k = 0; k < robust::kTones; ++k) {
+        if (audio.share(static_cast<robust::ToneKind>(k)) > kAudioShare) {
+            ++r.audioRuns[k];
+            continue;
+        }
+        const int run = r.audioRuns[k];
+        if (k != robust::kTone450 && run >= kAudioStartWindows && run <= kAudioStartMaxWindows)
+            r.audioStartEnded = k == robust::kTone675 ? 675.0 : 300.0;
+        r.audioRuns[k] = 0;
+    }
+}
+
 // Spectrum: one count per pixel, in 20 Hz bins.
 void Spectrum(FAXDATA& x, double hz)
 {
@@ -73,12 +110,12 @@ void Spectrum(FAXDATA& x, double hz)
     x.sScaleFreq = static_cast<std::int16_t>(std::clamp(bin, -32768, 32767));
 }
 
-void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
+void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post, double toneHz)
 {
-    const bool ioc288 = r.runs[robust::kTone675] >= kStartWindows;
     if (!AdvanceState(x, kStartSearch, kStartToneHeard))
         return;
-    r.startToneHz = ioc288 ? 675.0 : 300.0;
+    r.startToneHz = toneHz;
+    r.audioStartEnded = 0.0;
     pvw->fStartSig.store(1);
     post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
 }
@@ -113,16 +150,21 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     if (state != r.lastState && state >= kPhasingWaitWhite && state <= kPhasingWaitLineStart &&
         !(r.lastState >= kPhasingWaitWhite && r.lastState <= kPhasingWaitLineStart))
         RestartRobustPhasing(r, pvw);
+    // A picture started by hand: its rows are tracked from here.
+    if (state == kPicture && r.lastState != kPicture && r.lastState != kPictureStopWatch && r.lastState != kPictureEntry)
+        StartRowTracking(r, false);
     r.lastState = state;
     switch (state) {
     case kStartSearchEntry:
-        std::fill(std::begin(r.runs), std::end(r.runs), 0);
+        ClearToneRuns(r);
         AdvanceState(x, kStartSearchEntry, kStartSearch);
         r.lastState = kStartSearch;
         return;
     case kStartSearch:
         if (r.runs[robust::kTone300] >= kStartWindows || r.runs[robust::kTone675] >= kStartWindows)
-            StartHeard(r, x, pvw, post);
+            StartHeard(r, x, pvw, post, r.runs[robust::kTone675] >= kStartWindows ? 675.0 : 300.0);
+        else if (r.audioStartEnded > 0.0)
+            StartHeard(r, x, pvw, post, r.audioStartEnded);
         return;
     case kPhasingWaitWhite:
     case kPhasingWhite:
@@ -130,23 +172,22 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     case kPhasingWaitLineStart: RobustPhasingPixel(r, x, s, pvw, post, hz); return;
     case kPictureEntry:
         r.runs[robust::kTone450] = 0;
+        r.audioRuns[robust::kTone450] = 0;
         if (!AdvanceState(x, kPictureEntry, kPictureStopWatch))
             return;
         state = kPictureStopWatch;
         r.lastState = state;
         [[fallthrough]];
     case kPictureStopWatch:
-        if (r.runs[robust::kTone450] >= kStopWindows) {
+        if (r.runs[robust::kTone450] >= kStopWindows || r.audioRuns[robust::kTone450] >= kAudioStopWindows) {
             r.runs[robust::kTone450] = 0;
+            r.audioRuns[robust::kTone450] = 0;
             if (EndPictureByStopTone(x, pvw, post))
                 return;
         }
         [[fallthrough]];
     case kPicture:
-        x.cShade = RobustShade(r, x, pvw, r.smoothDots > 0 ? FilteredHz(r) : hz);
-        OutputPixel(x, s, pvw, post, state);
-        if (pvw->ccnt == 0)
-            SlantLineEnd(r, x);
+        PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz, true);
         return;
     default: return;
     }
@@ -182,7 +223,14 @@ std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* p
 
 void ResetRobustFrontEnd(const WINDATA* pvw)
 {
-    Configure(Robust(), *ps, pvw);
+    ROBUSTDATA& r = Robust();
+    // The line timing of a rate found for the last picture gives way to the setting's.
+    if (r.rateSwitched && px->usSampline == r.switchedSampline) {
+        px->usSampline = r.savedSampline;
+        px->intLineRemain = r.savedLineRemain;
+    }
+    r.rateSwitched = false;
+    Configure(r, *ps, pvw);
 }
 
 void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
@@ -190,16 +238,18 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
     FAXDATA& x = *px;
     const SAVDATA& s = *ps;
     ROBUSTDATA& r = Robust();
-    if (r.rate != s.usSamprate || r.lpm != s.usLinesmin || r.pels != pvw->usLinepels)
+    if (r.rate != s.usSamprate || r.setLpm != s.usLinesmin || r.pels != pvw->usLinepels)
         Configure(r, s, pvw);
     const double zero = x.dZeroCentre;
     // The pixel clock divides the line by the picture's own dots, which a
-    // start tone may have made differ from the setting's.
+    // start tone may have made differ from the setting's, at the line rate in force.
     const std::int32_t pels = static_cast<std::int32_t>(r.pels);
-    const std::int32_t samppel = x.usSampline / pels, samppelRemain = x.usSampline % pels;
+    r.samppel = x.usSampline / pels;
+    r.samppelRemain = x.usSampline % pels;
     // The per-sample state in locals, so it stays in registers.
     robust::Baseband base = r.base;
     robust::ToneMeter tones = r.tones;
+    robust::AudioToneMeter audio = r.audio;
     robust::Complex pixel = r.pixelSum;
     double level = r.levelSum, decimated = r.decimated;
     std::int32_t levelCount = r.levelCount, scount = x.intScount, inSum = r.inSum;
@@ -210,6 +260,8 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
         decimated += v;
         if (++inSum == decimation) {
             const robust::Complex p = base.step(decimated);
+            if (audio.add(decimated))
+                AudioWindowClosed(r, audio);
             decimated = 0.0;
             inSum = 0;
             pixel.re += p.re;
@@ -230,12 +282,12 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
             x.intScount = scount;
             int guard = 0;
             do {
-                x.intScountAdj += samppelRemain;
+                x.intScountAdj += r.samppelRemain;
                 if (x.intScountAdj > pels) {
                     x.intScountAdj -= pels;
-                    x.intScount += samppel + 1;
+                    x.intScount += r.samppel + 1;
                 } else {
-                    x.intScount += samppel;
+                    x.intScount += r.samppel;
                 }
                 const robust::Complex sum = pixel;
                 pixel = {};
@@ -247,6 +299,7 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
     x.intScount = scount;
     r.base = base;
     r.tones = tones;
+    r.audio = audio;
     r.pixelSum = pixel;
     r.levelSum = level;
     r.levelCount = levelCount;

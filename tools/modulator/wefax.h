@@ -51,6 +51,14 @@ struct WefaxParams {
     double fadingHz = 0;                       // Doppler spread of each path; 0: one steady path
     double delayMs = 1;                        // the second path's delay when fading
     double passbandLoHz = 0, passbandHiHz = 0; // 0 and 0: noise over the whole band
+    // How other senders differ: start and stop as plain audio tones instead
+    // of the black/white alternation, the phasing pulse centred on the line
+    // start (half at the end of one line, half at the start of the next),
+    // and a recording joined this many seconds after the first start tone
+    // began (the layout still counts from the unskipped transmission).
+    bool toneApt = false;
+    bool centredPulse = false;
+    double skipSeconds = 0;
 };
 
 // What the path from the sender to the receiver does to a recording: noise,
@@ -111,6 +119,15 @@ std::vector<WefaxLayout> PlanWefax(const std::vector<GreyImage>& pictures, const
 // Samples in [-1, 1]; empty when the parameters are refused.
 std::vector<float> ModulateWefax(const GreyImage& picture, const WefaxParams& params);
 std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const WefaxParams& params);
+
+// Signals that must never start or end a picture, for false-start tests:
+// a steady carrier, RTTY (170 Hz shift, 50 baud, random letters) about a
+// centre, and bursts of noise in the speech band (300-3000 Hz) that come and
+// go like talk. Peak level about `amplitude`.
+enum class Interference { kCarrier, kRtty, kSpeech };
+bool ParseInterference(const std::string& name, Interference& kind);
+std::vector<float> MakeInterference(Interference kind, double seconds, int sampleRate, double centreHz,
+                                    double amplitude, std::uint32_t seed);
 
 // 8-bit unsigned centred on 128, or 16-bit signed little-endian.
 std::vector<std::uint8_t> ToSampleBytes(const std::vector<float>& samples, int bitsPerSample);

@@ -1,0 +1,221 @@
+// The robust front end's picture rows: each row's pixel frequencies are kept
+// a while. From the first rows the line start is found when no phasing set
+// it (a picture started by hand, or sent without phasing); from each row
+// against the rows before it, the slant the sender's clock still leaves is
+// measured and taken out of the lines that follow.
+#include <algorithm>
+#include <cmath>
+
+#include "records/globals.h"
+#include "reception/demodsteps.h"
+#include "reception/frontend.h"
+#include "reception/robuststate.h"
+
+namespace {
+
+// Line start: a row's change from the row above is an event where it
+// exceeds this; the line start is where the events of the columns to its
+// left come one row after those of the columns to its right.
+constexpr double kEventHz = 200.0;
+constexpr int kAlignRows = kTrackedRows;
+constexpr double kPlateau = 0.05;    // scores this near the best (times the width) are as good
+constexpr int kMinAlign = 3;         // a smaller move is left alone (dots)
+// Slant: each row against the row kGap above, shifted up to kShift dots;
+// a batch of kBatch good matches moves the slant.
+constexpr int kGap = 4;
+constexpr int kShift = 4;
+constexpr int kFirstBatch = 3; // the first move comes early: the rows before it stay slanted
+constexpr int kBatch = 8;
+constexpr double kGoodMatch = 0.7;
+constexpr double kMinDetailHz = 50.0; // a row's spread below which it holds nothing to match
+constexpr double kMaxSlant = 2.0;
+
+const float* Row(const ROBUSTDATA& r, int index)
+{
+    return r.rows.data() + static_cast<std::size_t>(index % kTrackedRows) * r.pels;
+}
+
+// The column where the sender's line starts in the last kAlignRows rows, 0
+// when they cannot tell.
+int FindLineStart(const ROBUSTDATA& r)
+{
+    const int w = static_cast<int>(r.pels), first = r.rowsSeen - kAlignRows;
+    const int k = kAlignRows - 1; // row pairs
+    std::vector<int> left(static_cast<std::size_t>(k), 0), total(static_cast<std::size_t>(k), 0);
+    std::vector<std::uint8_t> events(static_cast<std::size_t>(k) * w);
+    for (int j = 0; j < k; ++j) {
+        const float* a = Row(r, first + j);
+        const float* b = Row(r, first + j + 1);
+        for (int c = 0; c < w; ++c) {
+            const bool e = std::abs(b[c] - a[c]) > kEventHz;
+            events[static_cast<std::size_t>(j) * w + c] = e;
+            total[static_cast<std::size_t>(j)] += e;
+        }
+        // A change of nearly every column is a row the clock moved in, or a
+        // burst: it tells nothing of the columns.
+        if (total[static_cast<std::size_t>(j)] > 0.8 * w) {
+            std::fill(events.begin() + static_cast<std::ptrdiff_t>(j) * w,
+                      events.begin() + static_cast<std::ptrdiff_t>(j + 1) * w, 0);
+            total[static_cast<std::size_t>(j)] = 0;
+        }
+    }
+    // For a start at s: events of columns s.. at pair j (right[j]) and of
+    // columns ..s-1 at pair j + 1 (left[j + 1]) are one change.
+    std::vector<double> score(static_cast<std::size_t>(w));
+    double best = -1e300, worst = 1e300;
+    for (int s = 0; s < w; ++s) {
+        if (s > 0)
+            for (int j = 0; j < k; ++j)
+                left[static_cast<std::size_t>(j)] += events[static_cast<std::size_t>(j) * w + s - 1];
+        double sum = 0.0;
+        for (int j = 0; j < k; ++j) {
+            const double right = total[static_cast<std::size_t>(j)] - left[static_cast<std::size_t>(j)];
+            const double next = j + 1 < k ? left[static_cast<std::size_t>(j + 1)] : 0.0;
+            sum += right * (next - left[static_cast<std::size_t>(j)]);
+        }
+        score[static_cast<std::size_t>(s)] = sum;
+        best = std::max(best, sum);
+        worst = std::min(worst, sum);
+    }
+    // Too few changes to tell.
+    if (best - worst < 2.0 * w)
+        return 0;
+    // Margins and borders change nowhere: the start is the middle of the
+    // run of equally good columns about the best.
+    const double floor = best - kPlateau * w;
+    int at = 0;
+    while (score[static_cast<std::size_t>(at)] < floor)
+        ++at;
+    int lo = at, hi = at;
+    while (hi - lo < w - 1 && score[static_cast<std::size_t>((hi + 1) % w)] >= floor)
+        ++hi;
+    while (hi - lo < w - 1 && score[static_cast<std::size_t>((lo - 1 + w) % w)] >= floor)
+        --lo;
+    return ((lo + hi) / 2 + w) % w;
+}
+
+// How far row n's content lies right of row n - kGap's, in dots; false
+// when the rows do not match well.
+bool RowShift(const ROBUSTDATA& r, int n, double& shift)
+{
+    const int w = static_cast<int>(r.pels);
+    const float* a = Row(r, n - kGap);
+    const float* b = Row(r, n);
+    double ma = 0, mb = 0;
+    for (int c = 0; c < w; ++c) {
+        ma += a[c];
+        mb += b[c];
+    }
+    ma /= w;
+    mb /= w;
+    double corr[2 * kShift + 1] = {}, aa = 0, bb = 0;
+    for (int c = 0; c < w; ++c) {
+        aa += (a[c] - ma) * (a[c] - ma);
+        bb += (b[c] - mb) * (b[c] - mb);
+    }
+    for (int k = -kShift; k <= kShift; ++k) {
+        double sum = 0;
+        for (int c = 0; c < w; ++c)
+            sum += (a[c] - ma) * (b[(c + k + w) % w] - mb);
+        corr[k + kShift] = sum;
+    }
+    const int peak = static_cast<int>(std::max_element(std::begin(corr), std::end(corr)) - std::begin(corr));
+    const double detail = kMinDetailHz * kMinDetailHz * w;
+    if (peak == 0 || peak == 2 * kShift || aa < detail || bb < detail || corr[peak] / std::sqrt(aa * bb) < kGoodMatch)
+        return false;
+    const double l = corr[peak - 1], m = corr[peak], h = corr[peak + 1];
+    const double den = l - 2 * m + h;
+    shift = peak - kShift + (den < 0.0 ? 0.5 * (l - h) / den : 0.0);
+    return true;
+}
+
+void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
+{
+    if (r.slantHold > 0) {
+        --r.slantHold;
+        return;
+    }
+    double shift = 0.0;
+    if (r.rowsSeen <= kGap || !RowShift(r, r.rowsSeen - 1, shift))
+        return;
+    r.slantSum += shift / kGap;
+    if (++r.slantCount < (r.slantMoves == 0 ? kFirstBatch : kBatch))
+        return;
+    ++r.slantMoves;
+    const double residual = r.slantSum / r.slantCount;
+    r.slantSum = 0.0;
+    r.slantCount = 0;
+    r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
+    // The rows since the last move drifted by the residual: the next rows
+    // start where the first did.
+    const double behind = residual * (r.rowsTotal - r.rowsAtMove);
+    x.intScount += static_cast<std::int32_t>(std::lround(behind * r.samplesPerPixel));
+    r.rowsAtMove = r.rowsTotal;
+    // Rows already compared were made with the old slant.
+    r.slantHold = kGap;
+    pvw->quality.dSlantPer100 = 100.0 * r.slantPixels;
+    pvw->quality.dSlantResidualPer100 = 100.0 * residual;
+}
+
+void Align(ROBUSTDATA& r, WINDATA* pvw)
+{
+    r.aligned = true;
+    const int w = static_cast<int>(r.pels);
+    const int start = FindLineStart(r);
+    const int signedStart = start > w / 2 ? start - w : start;
+    if (r.phasingFound || std::abs(signedStart) < kMinAlign)
+        return;
+    if (pvw->usRealign.load(std::memory_order_relaxed) != 0)
+        return; // the user's alignment goes first
+    r.alignColumn = static_cast<std::uint16_t>(start);
+    pvw->usRealign.store(r.alignColumn, std::memory_order_relaxed);
+}
+
+void RowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
+{
+    ++r.rowsTotal;
+    if (r.alignColumn != 0) {
+        // The row just cut is part of two: tracking starts again after it.
+        if (pvw->usRealign.load(std::memory_order_relaxed) != 0)
+            return;
+        r.alignColumn = 0;
+        r.rowsSeen = 0;
+        r.slantHold = 0;
+        return;
+    }
+    ++r.rowsSeen;
+    if (!r.aligned && r.rowsSeen == kAlignRows)
+        Align(r, pvw);
+    if (AutomaticSlant())
+        TrackSlant(r, x, pvw);
+}
+
+} // namespace
+
+void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
+{
+    r.rowsSeen = 0;
+    r.slantHold = 0;
+    r.slantCount = 0;
+    r.slantMoves = 0;
+    r.rowsTotal = r.rowsAtMove = 0;
+    r.slantSum = 0.0;
+    r.phasingFound = phasingFound;
+    r.aligned = false;
+    r.alignColumn = 0;
+}
+
+void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
+                  DemodState state, double hz, bool live)
+{
+    const int col = pvw->ccnt;
+    if (col >= 0 && col < static_cast<int>(r.pels) && !r.rows.empty())
+        r.rows[static_cast<std::size_t>(r.rowsSeen % kTrackedRows) * r.pels + col] = static_cast<float>(hz);
+    x.cShade = RobustShade(r, x, pvw, hz);
+    OutputPixel(x, s, pvw, post, state);
+    if (pvw->ccnt != 0)
+        return;
+    if (live)
+        SlantLineEnd(r, x);
+    RowEnded(r, x, pvw);
+}
