@@ -20,7 +20,7 @@ struct Case {
     const char* name;
     unsigned rate = 22050, lpm = 120;
     int ioc = 576;
-    modulator::Conditions channel;
+    modulator::Conditions channel = {};
     // How the sender differs, and the receiver's line rate setting (0: the sender's).
     bool tone = false, centred = false;
     int phasing = 20;

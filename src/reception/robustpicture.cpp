@@ -20,6 +20,7 @@ constexpr double kEventHz = 200.0;
 constexpr int kAlignRows = kTrackedRows;
 constexpr double kPlateau = 0.05;    // scores this near the best (times the width) are as good
 constexpr int kMinAlign = 3;         // a smaller move is left alone (dots)
+constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
 constexpr int kGap = 4;
@@ -35,9 +36,9 @@ const float* Row(const ROBUSTDATA& r, int index)
     return r.rows.data() + static_cast<std::size_t>(index % kTrackedRows) * r.pels;
 }
 
-// The column where the sender's line starts in the last kAlignRows rows, 0
-// when they cannot tell.
-int FindLineStart(const ROBUSTDATA& r)
+// How well a line start at each column explains the changes in the last
+// kAlignRows rows; false when they hold too few changes to tell.
+bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
 {
     const int w = static_cast<int>(r.pels), first = r.rowsSeen - kAlignRows;
     const int k = kAlignRows - 1; // row pairs
@@ -61,7 +62,7 @@ int FindLineStart(const ROBUSTDATA& r)
     }
     // For a start at s: events of columns s.. at pair j (right[j]) and of
     // columns ..s-1 at pair j + 1 (left[j + 1]) are one change.
-    std::vector<double> score(static_cast<std::size_t>(w));
+    score.assign(static_cast<std::size_t>(w), 0.0);
     double best = -1e300, worst = 1e300;
     for (int s = 0; s < w; ++s) {
         if (s > 0)
@@ -77,9 +78,17 @@ int FindLineStart(const ROBUSTDATA& r)
         best = std::max(best, sum);
         worst = std::min(worst, sum);
     }
-    // Too few changes to tell.
-    if (best - worst < 2.0 * w)
+    return best - worst >= 2.0 * w;
+}
+
+// The column where the sender's line starts, 0 when the rows cannot tell.
+int FindLineStart(const ROBUSTDATA& r)
+{
+    const int w = static_cast<int>(r.pels);
+    std::vector<double> score;
+    if (!LineStartScores(r, score))
         return 0;
+    const double best = *std::max_element(score.begin(), score.end());
     // Margins and borders change nowhere: the start is the middle of the
     // run of equally good columns about the best.
     const double floor = best - kPlateau * w;
@@ -161,9 +170,19 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
 {
     r.aligned = true;
     const int w = static_cast<int>(r.pels);
-    const int start = FindLineStart(r);
+    int start = 0;
+    if (r.phasingFound) {
+        // Phasing put the line start at the pulse's end; a sender that
+        // centres the pulse on the line start begins half a pulse earlier.
+        std::vector<double> score;
+        const int centred = w - static_cast<int>(std::lround(kPhasingPulse / 2 * w));
+        if (LineStartScores(r, score) && score[static_cast<std::size_t>(centred)] > score[0] + kPlateau * w)
+            start = centred;
+    } else {
+        start = FindLineStart(r);
+    }
     const int signedStart = start > w / 2 ? start - w : start;
-    if (r.phasingFound || std::abs(signedStart) < kMinAlign)
+    if (std::abs(signedStart) < kMinAlign)
         return;
     if (pvw->usRealign.load(std::memory_order_relaxed) != 0)
         return; // the user's alignment goes first
