@@ -14,7 +14,6 @@
 #include "dialogs/dirlist.h"
 #include "dialogs/help.h"
 #include "dialogs/helptables.h"
-#include "dialogs/viewwindow.h"
 #include "records/globals.h"
 
 namespace {
@@ -182,12 +181,14 @@ void OpenDialog::openPressed()
     const unsigned delay = delay_->text().trimmed().toUInt(&ok);
     if (ok && delay <= 0xFFFF)
         ps->usDelay = static_cast<std::uint16_t>(delay);
-    StartSlideShow(pvw_, path_, names, ps->usDelay);
+    choice_ = OpenChoice{path_, std::move(names), ps->usDelay};
     done(DID_OPEN);
 }
 
-int open_dialog(WINDATA* pvw, QWidget* owner)
+OpenChoice open_dialog(WINDATA* pvw, QWidget* owner)
 {
     OpenDialog dialog(pvw, owner);
-    return dialog.exec();
+    if (dialog.exec() != DID_OPEN)
+        return {};
+    return dialog.choice();
 }

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/windata.h"
 
@@ -26,6 +28,13 @@ enum : int {
     DID_HELP = 307,
 };
 
+// What Open chose: files of one directory, in list order, and the delay.
+struct OpenChoice {
+    std::string dir;
+    std::vector<std::string> names;
+    std::uint16_t delay = 0;
+};
+
 class OpenDialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +48,8 @@ public:
     // Rebuilds the file list for the working path, scrolled to its end.
     void FillFileListBox();
     const std::string& workingPath() const { return path_; }
+    // The files chosen by Open (none before it, or after Cancel).
+    const OpenChoice& choice() const { return choice_; }
 
 private:
     void driveChanged();
@@ -47,6 +58,7 @@ private:
     void openPressed();
 
     WINDATA* pvw_;
+    OpenChoice choice_;
     std::string path_; // the working directory, absolute
     bool fInit = false;
     QComboBox* drives_;
@@ -56,6 +68,6 @@ private:
     QPushButton* open_;
 };
 
-// Runs the dialog modally over owner: DID_OPEN when it built a new show,
-// something else when it did not.
-int open_dialog(WINDATA* pvw, QWidget* owner);
+// Runs the dialog modally over owner: the files chosen, none when the user
+// cancelled or chose nothing.
+OpenChoice open_dialog(WINDATA* pvw, QWidget* owner);

@@ -1,8 +1,12 @@
+#include "shell/commands.h"
+
 #include <QCoreApplication>
 #include <QMenuBar>
 #include <cstdio>
 #include <ctime>
 
+#include "dialogs/about.h"
+#include "dialogs/help.h"
 #include "dialogs/printing.h"
 #include "picture/content.h"
 #include "picture/picturename.h"
@@ -13,14 +17,21 @@
 #include "reception/frontend.h"
 #include "reception/playlist.h"
 #include "reception/timing.h"
-#include "shell/capture.h"
-#include "shell/commands_later.h"
+#include "run/capture.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
 #include "shell/pictureops.h"
+#include "shell/runevents.h"
 #include "records/messages.h"
 #include "shell/services.h"
-#include "shell/session.h"
+#include "run/session.h"
+#include "shell/display.h"
+#include "shell/menus.h"
+#include "shell/mousetools.h"
+#include "shell/paramcommands.h"
+#include "shell/spectrum.h"
+#include "shell/viewwindow.h"
+#include "shell/newpicture.h"
+#include "shell/saveas.h"
 
 using namespace platform;
 
@@ -309,7 +320,29 @@ MResult DoCommand(WINDATA* pvw, std::uint32_t cmd)
         SetAutomaticSlant(!AutomaticSlant());
         Check(pvw, CMD_AUTO_SLANT, AutomaticSlant());
         break;
-    default: return LaterCommand(pvw, cmd);
+    case CMD_CREATE_VIEW: CreateViewingWindow(); break;
+    case CMD_OPEN: OpenCommand(pvw); break;
+    case CMD_INITIAL_PARAMETERS: return InitialParametersCommand(pvw);
+    case CMD_SET_PARAMETERS: return SetParametersCommand(pvw);
+    case CMD_CROP: ToggleCrop(pvw); break;
+    case CMD_ALIGN: ToggleAlign(pvw); break;
+    case CMD_SKEW: ToggleSkew(pvw); break;
+    case CMD_NEGATIVE: OnNegative(pvw); break;
+    case CMD_SPECTRUM:
+        if (pvw == pwsave)
+            ShowSpectrum(pvw);
+        break;
+    case CMD_DELETE:
+    case CMD_PAUSE:
+    case CMD_FORWARD:
+    case CMD_BACKWARD:
+    case CMD_REPLAY:
+    case CMD_CONTINUOUS: SlideCommand(pvw, cmd); break;
+    case CMD_USING_HELP:
+    case CMD_GENERAL_HELP:
+    case CMD_HELP_CONTENTS: HelpCommand(pvw, cmd); break;
+    case CMD_PRODUCT_INFO: ShowProductInformation(pvw); break;
+    default: break;
     }
     return 0;
 }

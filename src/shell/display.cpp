@@ -8,8 +8,8 @@
 #include "platform/window.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
 #include "records/messages.h"
+#include "shell/display.h"
 
 using namespace platform;
 

@@ -1,4 +1,3 @@
-#include "shell/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,13 +22,17 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
-#include "shell/capture.h"
+#include "run/capture.h"
 #include "shell/paramcommands.h"
 #include "shell/mousetools.h"
 #include "shell/pictureops.h"
 #include "shell/services.h"
-#include "dialogs/viewwindow.h"
-#include "shell/session.h"
+#include "shell/viewwindow.h"
+#include "run/session.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/mainwindow.h"
+#include "shell/runevents.h"
 
 using namespace platform;
 

@@ -9,8 +9,8 @@
 #include "platform/window.h"
 #include "records/globals.h"
 #include "records/messages.h"
-#include "shell/mainwindow.h"
 #include "shell/pictureops.h"
+#include "shell/commands.h"
 
 using namespace platform;
 

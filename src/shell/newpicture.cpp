@@ -9,9 +9,11 @@
 #include "reception/frontend.h"
 #include "reception/timing.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
-#include "dialogs/viewwindow.h"
+#include "shell/viewwindow.h"
 #include "records/messages.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/newpicture.h"
 
 using namespace platform;
 

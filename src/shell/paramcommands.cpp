@@ -8,7 +8,7 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "records/messages.h"
-#include "shell/session.h"
+#include "run/session.h"
 
 using namespace platform;
 

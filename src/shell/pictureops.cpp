@@ -5,7 +5,8 @@
 #include "picture/transforms.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
+#include "shell/commands.h"
+#include "shell/display.h"
 
 using platform::MParam;
 

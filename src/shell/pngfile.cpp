@@ -8,7 +8,7 @@
 #include "picture/bmpread.h"
 #include "picture/bmpwrite.h"
 #include "records/strings.h"
-#include "shell/commands_later.h"
+#include "shell/pngfile.h"
 
 using namespace platform;
 

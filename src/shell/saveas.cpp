@@ -6,9 +6,9 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "records/faxdata.h"
-#include "shell/commands_later.h"
 #include "records/globals.h"
 #include "records/strings.h"
+#include "shell/saveas.h"
 
 using namespace platform;
 

@@ -10,15 +10,15 @@
 #include "platform/audio/playback.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
-#include "shell/capture.h"
-#include "shell/commands_later.h"
+#include "run/capture.h"
 #include "reception/soundthread.h"
 #include "records/globals.h"
 #include "records/messages.h"
-#include "shell/runinput.h"
-#include "shell/savedpicture.h"
-#include "shell/session.h"
+#include "run/runinput.h"
+#include "run/savedpicture.h"
+#include "run/session.h"
 #include "shell/spectrum.h"
+#include "shell/pngfile.h"
 
 using namespace platform;
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "dialogs/viewwindow.h"
+#include "shell/viewwindow.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
 #include "picture/bmpwrite.h"
@@ -27,15 +27,15 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
-#include "shell/mainwindow.h"
 #include "shell/menus.h"
-#include "shell/options.h"
-#include "shell/progress.h"
-#include "shell/receiversettings.h"
-#include "shell/runinput.h"
-#include "shell/runplaces.h"
-#include "shell/session.h"
+#include "run/options.h"
+#include "run/progress.h"
+#include "run/receiversettings.h"
+#include "run/runinput.h"
+#include "run/runplaces.h"
+#include "run/session.h"
 #include "records/settingsfile.h"
+#include "shell/mainwindow.h"
 
 using namespace platform;
 

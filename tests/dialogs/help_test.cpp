@@ -25,6 +25,7 @@
 #include "modal_watcher.h"
 #include "platform/audio/playback.h"
 #include "platform/datafiles.h"
+#include "shell/mainwindow.h"
 
 namespace {
 

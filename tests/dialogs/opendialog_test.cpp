@@ -17,6 +17,7 @@
 #include "dialogs/opendialog.h"
 #include "picture/longname.h"
 #include "view_fixture.h"
+#include "shell/commands.h"
 
 using namespace platform;
 
@@ -131,6 +132,7 @@ TEST_F(OpenDialogTest, EntriesNameTheFileWhateverTheirTextHolds)
     control<QPushButton>(&d, DID_OPEN)->click();
     ASSERT_EQ(d.result(), DID_OPEN);
     WINDATA* pvw = data(v);
+    StartChosenShow(pvw, d.choice());
     ASSERT_NE(pvw->po, nullptr);
     std::set<std::string> names;
     for (const FILEDATA& f : pvw->po->afd)
@@ -160,6 +162,7 @@ TEST_F(OpenDialogTest, OpenWithNoneLeavesTheShowAloneWithOneOrThreeStartsOne)
         select(control<QListWidget>(&d, DID_FILES), {0});
         control<QPushButton>(&d, DID_OPEN)->click();
         EXPECT_EQ(d.result(), DID_OPEN);
+        StartChosenShow(pvw, d.choice());
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return pvw->usLinepels == 41; }, 3000));
     EXPECT_TRUE(v->menu().isEnabled(CMD_DELETE));
@@ -169,6 +172,7 @@ TEST_F(OpenDialogTest, OpenWithNoneLeavesTheShowAloneWithOneOrThreeStartsOne)
         OpenDialog d(pvw, v);
         control<QPushButton>(&d, DID_OPEN)->click();
         EXPECT_EQ(d.result(), DID_CANCEL);
+        EXPECT_TRUE(d.choice().names.empty());
     }
     EXPECT_EQ(pvw->po, running) << "Open with none selected keeps the running show";
     EXPECT_TRUE(isTimerRunning(v->hwnd(), TIMER_SLIDE));
@@ -224,6 +228,7 @@ TEST_F(OpenDialogTest, DelayIsStoredOnOpenAndANonNumberKeepsTheOldOne)
         control<QLineEdit>(&d, DID_DELAY)->setText(r.typed);
         select(control<QListWidget>(&d, DID_FILES), {0});
         control<QPushButton>(&d, DID_OPEN)->click();
+        StartChosenShow(data(v), d.choice());
         EXPECT_EQ(ps->usDelay, r.stored) << r.typed;
         EXPECT_EQ(data(v)->po->usTime, r.stored) << r.typed;
     }

@@ -13,11 +13,12 @@
 
 #include "../e2e/window_fixture.h"
 #include "../picture/picture_fixtures.h"
-#include "dialogs/viewwindow.h"
+#include "shell/viewwindow.h"
 #include "picture/bmpwrite.h"
 #include "platform/datafiles.h"
 #include "platform/timer.h"
 #include "records/opendata.h"
+#include "shell/mainwindow.h"
 
 // Answers every message box shown with `button` while it lives, and keeps
 // "caption: text" of each.

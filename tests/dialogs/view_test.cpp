@@ -15,6 +15,8 @@
 #include <fstream>
 
 #include "records/opendata.h"
+#include "shell/commands.h"
+#include "shell/mainwindow.h"
 
 using namespace platform;
 

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include "picture/transforms.h"
+#include "shell/display.h"
+#include "shell/mainwindow.h"
 
 using namespace platform;
 

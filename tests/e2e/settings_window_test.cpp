@@ -19,7 +19,7 @@
 #include "dialogs/setinitial.h"
 #include "dialogs/setparams.h"
 #include "platform/signals.h"
-#include "shell/runinput.h"
+#include "run/runinput.h"
 
 using namespace platform;
 

@@ -16,10 +16,10 @@
 #include "platform/messaging.h"
 #include "platform/window.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "records/messages.h"
-#include "shell/session.h"
+#include "run/session.h"
+#include "shell/mainwindow.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:

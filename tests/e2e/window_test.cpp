@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "reception/soundthread.h"
+#include "shell/display.h"
 
 using namespace platform;
 

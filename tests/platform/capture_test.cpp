@@ -12,7 +12,7 @@
 #include "platform/audio/input.h"
 #include "platform/audio/playback.h"
 #include "platform/audio/wavfile.h"
-#include "shell/capture.h"
+#include "run/capture.h"
 #include "reception/playlist.h"
 #include "records/messages.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/audio/audioformat.h"
 #include "platform/types.h"
-#include "shell/options.h"
+#include "run/options.h"
 
 struct RunInput {
     bool overridden = false;

@@ -1,4 +1,4 @@
-#include "shell/runinput.h"
+#include "run/runinput.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,8 +11,8 @@
 #include "platform/audio/input.h"
 #include "reception/soundthread.h"
 #include "records/globals.h"
-#include "shell/progress.h"
-#include "shell/session.h"
+#include "run/progress.h"
+#include "run/session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/progress.h"
+#include "run/progress.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "reception/soundthread.h"
-#include "shell/savedpicture.h"
+#include "run/savedpicture.h"
 
 namespace {
 

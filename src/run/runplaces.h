@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/options.h"
+#include "run/options.h"
 
 // Puts --config into profile and --output-dir into the session, as absolute
 // paths, making missing folders. False with error set when one cannot be

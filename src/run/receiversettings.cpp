@@ -1,4 +1,4 @@
-#include "shell/receiversettings.h"
+#include "run/receiversettings.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "shell/runplaces.h"
+#include "run/runplaces.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "records/windata.h"
-#include "shell/session.h"
+#include "run/session.h"
 
 namespace {
 

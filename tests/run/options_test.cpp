@@ -2,7 +2,7 @@
 // the mistakes refused with a message.
 #include <gtest/gtest.h>
 
-#include "shell/options.h"
+#include "run/options.h"
 
 namespace {
 

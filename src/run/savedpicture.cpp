@@ -1,4 +1,4 @@
-#include "shell/savedpicture.h"
+#include "run/savedpicture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include "platform/console.h"
 #include "records/faxdata.h"
 #include "records/globals.h"
-#include "shell/session.h"
+#include "run/session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/viewwindow.h"
+#include "shell/viewwindow.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,8 +24,10 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/opendata.h"
-#include "shell/mainwindow.h"
 #include "shell/menus.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/mainwindow.h"
 
 using namespace platform;
 
@@ -204,8 +206,15 @@ void StartSlideShow(WINDATA* pvw, const std::string& dir, const std::vector<std:
 void OpenCommand(WINDATA* pvw)
 {
     pvw->fFit_Win = 1;
-    if (open_dialog(pvw, frameOf(pvw->hwndMain)) == DID_OPEN)
-        ShowingFiles(pvw);
+    StartChosenShow(pvw, open_dialog(pvw, frameOf(pvw->hwndMain)));
+}
+
+void StartChosenShow(WINDATA* pvw, const OpenChoice& chosen)
+{
+    if (chosen.names.empty())
+        return;
+    StartSlideShow(pvw, chosen.dir, chosen.names, chosen.delay);
+    ShowingFiles(pvw);
 }
 
 bool IsPictureFile(const std::string& path)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/opendialog.h"
 #include "platform/types.h"
 #include "records/windata.h"
 
@@ -39,6 +40,9 @@ void StartSlideShow(WINDATA* pvw, const std::string& dir, const std::vector<std:
 
 // Command 261: the open dialog, then the menu state of a shown file.
 void OpenCommand(WINDATA* pvw);
+// The show of what the open dialog chose, with the menu state of a shown file;
+// nothing when it chose nothing.
+void StartChosenShow(WINDATA* pvw, const OpenChoice& chosen);
 
 // Files dropped on a window or named on the command line (absolute or
 // relative paths). A viewing window shows them; the main window opens a

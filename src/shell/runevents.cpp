@@ -1,40 +1,18 @@
-#include "shell/session.h"
-
-#include <atomic>
+#include "shell/runevents.h"
 
 #include "platform/audio/input.h"
 #include "platform/messaging.h"
 #include "reception/timing.h"
 #include "records/errorbox.h"
-#include "records/strings.h"
-#include "shell/capture.h"
-#include "shell/runinput.h"
-#include "shell/services.h"
 #include "records/globals.h"
-#include "shell/mainwindow.h"
 #include "records/messages.h"
+#include "records/strings.h"
+#include "run/capture.h"
+#include "run/runinput.h"
+#include "run/session.h"
+#include "shell/commands.h"
 
 using namespace platform;
-
-Session& CurrentSession()
-{
-    static Session s;
-    return s;
-}
-
-namespace {
-std::atomic<bool> runFailed{false};
-} // namespace
-
-void NoteRunFailure()
-{
-    runFailed = true;
-}
-
-bool RunFailed()
-{
-    return runFailed;
-}
 
 void OnInputEnded(WINDATA* pvw)
 {

@@ -1,4 +1,4 @@
-#include "shell/capture.h"
+#include "run/capture.h"
 
 #include <cerrno>
 #include <memory>
@@ -18,7 +18,7 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "records/strings.h"
-#include "shell/session.h"
+#include "run/session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/profile.h"
 #include "reception/frontend.h"
-#include "shell/options.h"
-#include "shell/receiversettings.h"
+#include "run/options.h"
+#include "run/receiversettings.h"
 
 namespace {
 
