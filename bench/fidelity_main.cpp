@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <random>
 #include <string>
+
+#include "modulator/channel.h"
 
 #include "modulator/wefax.h"
 #include "offline_receiver.h"
@@ -69,12 +72,64 @@ const Case kCases[] = {
     {.name = "joined 30 s after the start", .channel = {}, .skip = 30},
 };
 
+// Minutes of signals that must start nothing: starts and pictures per front end.
+void FalseStarts(double minutes)
+{
+    constexpr int kRate = 11025;
+    const double seconds = minutes * 60.0;
+    std::printf("| %.0f minutes of | plain: starts | pictures | robust: starts | pictures |\n", minutes);
+    std::printf("|---|---|---|---|---|\n");
+    const struct {
+        const char* name;
+        bool noise;
+        modulator::Interference kind;
+        double hz;
+    } cases[] = {
+        {"noise, receiver band", true, modulator::Interference::kCarrier, 0},
+        {"carrier at 1900 Hz", false, modulator::Interference::kCarrier, 1900},
+        {"carrier at 300 Hz", false, modulator::Interference::kCarrier, 300},
+        {"RTTY at 2210 Hz", false, modulator::Interference::kRtty, 2210},
+        {"speech-band noise bursts", false, modulator::Interference::kSpeech, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> samples;
+        if (c.noise) {
+            // Loud and quiet minutes in turn.
+            samples.assign(static_cast<std::size_t>(seconds * kRate), 0.0f);
+            std::mt19937 rng(7);
+            std::normal_distribution<float> gauss(0.0f, 0.25f);
+            for (float& v : samples)
+                v = gauss(rng);
+            modulator::LimitToPassband(samples, kRate, 300, 3300);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] *= (i / (kRate * 60)) % 2 == 0 ? 1.0f : 0.05f;
+        } else {
+            samples = modulator::MakeInterference(c.kind, seconds, kRate, c.hz, 0.5, 3);
+        }
+        const auto bytes = modulator::ToSampleBytes(samples, 16);
+        std::printf("| %s |", c.name);
+        for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
+            OfflineSetup setup;
+            setup.rate = kRate;
+            setup.frontEnd = fe;
+            const OfflineResult got = ReceiveOffline(bytes, setup);
+            std::printf(" %d | %d |", got.startTones, got.pictureStarts);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
+
 void Usage()
 {
-    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT]\n"
+    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT] [--false-starts MINUTES]\n"
                "Sends the test chart through each channel of the table and prints, for the\n"
                "plain and robust front ends, the match with the chart (NCC), the slant in\n"
-               "dots per 100 lines and the rows received, as a Markdown table.\n",
+               "dots per 100 lines and the rows received, as a Markdown table; the robust\n"
+               "front end's line rate (\"found\" when it came from the phasing) and how many\n"
+               "dots its line start lies off the chart's. --false-starts runs that many\n"
+               "minutes each of noise, carriers, RTTY and speech-band noise bursts instead\n"
+               "and counts the start tones heard and pictures begun.\n",
                stdout);
 }
 
@@ -89,6 +144,14 @@ int main(int argc, char** argv)
             rows = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--false-starts") == 0 && i + 1 < argc) {
+            const double minutes = std::atof(argv[++i]);
+            if (!(minutes > 0 && minutes <= 60)) {
+                std::fputs("korvanel-fidelity: --false-starts takes 0 to 60 minutes\n", stderr);
+                return 2;
+            }
+            FalseStarts(minutes);
+            return 0;
         } else {
             Usage();
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;

@@ -124,32 +124,32 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             return "The option " + arg + " needs a value";
         }
         const std::string bad = "The option " + arg + " does not take '" + value + "'";
-        int* intField = arg == "--rate"           ? &p.sampleRate
-                        : arg == "--bits"         ? &p.bitsPerSample
-                        : arg == "--lpm"          ? &p.linesPerMinute
-                        : arg == "--ioc"          ? &p.ioc
-                        : arg == "--width"        ? &p.width
-                        : arg == "--phasing"      ? &p.phasingLines
+        int* intField = arg == "--rate"            ? &p.sampleRate
+                        : arg == "--bits"          ? &p.bitsPerSample
+                        : arg == "--lpm"           ? &p.linesPerMinute
+                        : arg == "--ioc"           ? &p.ioc
+                        : arg == "--width"         ? &p.width
+                        : arg == "--phasing"       ? &p.phasingLines
                         : arg == "--phasing-lines" ? &p.phasingLines
-                        : arg == "--repeat"       ? &o.repeat
-                        : arg == "--chart-height" ? &o.chartHeight
-                                                  : nullptr;
-        double* doubleField = arg == "--snr"         ? &p.snrDb
-                              : arg == "--offset"    ? &p.freqOffsetHz
-                              : arg == "--ppm"       ? &p.clockPpm
-                              : arg == "--clock-ppm" ? &p.clockPpm
-                              : arg == "--skip-seconds" ? &p.skipSeconds
-                              : arg == "--interference-hz" ? &o.interferenceHz
-                              : arg == "--interference-level" ? &o.interferenceLevel
+                        : arg == "--repeat"        ? &o.repeat
+                        : arg == "--chart-height"  ? &o.chartHeight
+                                                   : nullptr;
+        double* doubleField = arg == "--snr"                    ? &p.snrDb
+                              : arg == "--offset"               ? &p.freqOffsetHz
+                              : arg == "--ppm"                  ? &p.clockPpm
+                              : arg == "--clock-ppm"            ? &p.clockPpm
+                              : arg == "--skip-seconds"         ? &p.skipSeconds
+                              : arg == "--interference-hz"      ? &o.interferenceHz
+                              : arg == "--interference-level"   ? &o.interferenceLevel
                               : arg == "--interference-seconds" ? &o.interferenceSeconds
-                              : arg == "--silence"   ? &p.leadingSilenceSeconds
-                              : arg == "--amplitude" ? &p.amplitude
-                              : arg == "--start"     ? &p.startSeconds
-                              : arg == "--stop"      ? &p.stopSeconds
-                              : arg == "--tail"      ? &p.tailSeconds
-                              : arg == "--fading"    ? &p.fadingHz
-                              : arg == "--delay"     ? &p.delayMs
-                                                     : nullptr;
+                              : arg == "--silence"              ? &p.leadingSilenceSeconds
+                              : arg == "--amplitude"            ? &p.amplitude
+                              : arg == "--start"                ? &p.startSeconds
+                              : arg == "--stop"                 ? &p.stopSeconds
+                              : arg == "--tail"                 ? &p.tailSeconds
+                              : arg == "--fading"               ? &p.fadingHz
+                              : arg == "--delay"                ? &p.delayMs
+                                                                : nullptr;
         if (intField) {
             if (!toInt(value, *intField))
                 return bad;
@@ -251,9 +251,9 @@ int main(int argc, char** argv)
     try {
         samples = modulator::ModulateWefax(pictures, o.params);
         if (o.interference) {
-            const auto extra = modulator::MakeInterference(o.kind, static_cast<double>(samples.size()) / o.params.sampleRate,
-                                                           o.params.sampleRate, o.interferenceHz, o.interferenceLevel,
-                                                           o.params.seed + 1);
+            const auto extra = modulator::MakeInterference(
+                o.kind, static_cast<double>(samples.size()) / o.params.sampleRate, o.params.sampleRate,
+                o.interferenceHz, o.interferenceLevel, o.params.seed + 1);
             for (std::size_t i = 0; i < samples.size() && i < extra.size(); ++i)
                 samples[i] = std::clamp(samples[i] + extra[i], -1.0f, 1.0f);
         }

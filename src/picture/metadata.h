@@ -13,16 +13,18 @@
 struct PictureMetadata {
     std::string picture;         // the picture's file name
     std::time_t start = 0;       // when the picture began, seconds since the epoch
-    unsigned linesPerMinute = 0; // line rate
+    unsigned linesPerMinute = 0; // line rate received
+    std::string lineRate;        // "detected" from the phasing or "set"; empty when not known
     unsigned ioc = 0;            // index of cooperation, 0: not known
     unsigned dotsPerLine = 0;
     unsigned greyLevels = 0;
     unsigned rows = 0;
-    unsigned sampleRate = 0;     // samples per second of the audio it came from
-    std::string frontEnd;        // the demodulator's front end, empty when not known
-    std::optional<bool> phasing; // phasing found (true) or the start forced (false)
-    std::optional<double> snrDb; // estimated signal-to-noise ratio
-    std::optional<double> slant; // dots per 100 lines corrected while receiving
+    unsigned sampleRate = 0;             // samples per second of the audio it came from
+    std::string frontEnd;                // the demodulator's front end, empty when not known
+    std::optional<bool> phasing;         // phasing found (true) or the start forced (false)
+    std::optional<double> snrDb;         // estimated signal-to-noise ratio
+    std::optional<double> slant;         // dots per 100 lines corrected while receiving
+    std::optional<double> slantResidual; // dots per 100 lines still seen at the end
     // Tone frequencies measured, in Hz, by name ("start", "black", "white", ...).
     std::vector<std::pair<std::string, double>> tones;
 };

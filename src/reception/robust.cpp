@@ -7,6 +7,7 @@
 #include "records/demodstate.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "records/quality.h"
 #include "reception/demodsteps.h"
 #include "reception/frontend.h"
 #include "reception/robuststate.h"
@@ -151,7 +152,8 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         !(r.lastState >= kPhasingWaitWhite && r.lastState <= kPhasingWaitLineStart))
         RestartRobustPhasing(r, pvw);
     // A picture started by hand: its rows are tracked from here.
-    if (state == kPicture && r.lastState != kPicture && r.lastState != kPictureStopWatch && r.lastState != kPictureEntry)
+    if (state == kPicture && r.lastState != kPicture && r.lastState != kPictureStopWatch &&
+        r.lastState != kPictureEntry)
         StartRowTracking(r, false);
     r.lastState = state;
     switch (state) {
@@ -186,9 +188,7 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
                 return;
         }
         [[fallthrough]];
-    case kPicture:
-        PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz, true);
-        return;
+    case kPicture: PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz, true); return;
     default: return;
     }
 }
@@ -282,13 +282,7 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
             x.intScount = scount;
             int guard = 0;
             do {
-                x.intScountAdj += r.samppelRemain;
-                if (x.intScountAdj > pels) {
-                    x.intScountAdj -= pels;
-                    x.intScount += r.samppel + 1;
-                } else {
-                    x.intScount += r.samppel;
-                }
+                x.intScount += NextPixelSamples(x, r.samppel, r.samppelRemain, pels);
                 const robust::Complex sum = pixel;
                 pixel = {};
                 PixelStep(r, x, s, pvw, post, sum);
@@ -312,9 +306,10 @@ std::uint16_t PictureLinepels(const SAVDATA& s)
     const double tone = Robust().startToneHz;
     if (CurrentFrontEnd() != FrontEnd::kRobust || tone <= 0.0)
         return s.usLinepels;
-    if (tone > 500.0 && s.usIOC == 576)
+    const unsigned ioc = IocOfStartTone(tone);
+    if (ioc == 288 && s.usIOC == 576)
         return static_cast<std::uint16_t>(std::max(1, s.usLinepels / 2));
-    if (tone < 500.0 && s.usIOC == 288 && s.usLinepels <= 32767)
+    if (ioc == 576 && s.usIOC == 288 && s.usLinepels <= 32767)
         return static_cast<std::uint16_t>(s.usLinepels * 2);
     return s.usLinepels;
 }

@@ -16,6 +16,7 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "reception/demodsteps.h"
+#include "reception/demodulator.h"
 #include "reception/frontend.h"
 #include "reception/robuststate.h"
 
@@ -131,7 +132,7 @@ unsigned DetectedRate(const ROBUSTDATA& r)
         const int lag = static_cast<int>(std::lround(60.0 / lpm / kBinSeconds));
         if (r.binsFilled < lag + kRateWindow)
             return 0;
-            if (LagMatch(r, lag) >= kRateMatch)
+        if (LagMatch(r, lag) >= kRateMatch)
             return lpm;
     }
     return 0;
@@ -288,11 +289,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         if (info != 0)
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
-    q.tStart = PictureClock();
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, q.tStart, s.intTimeDif);
-    std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
-    post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
-    post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);
+    BeginPicture(pvw, s, post);
     pvw->ccnt = 0;
     pvw->rcnt = pvw->usMaxlines;
     StartRowTracking(r, r.locked);
@@ -353,8 +350,8 @@ bool PictureWithoutPhasing(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA*
     double white = 0.0;
     for (float hz : r.line)
         white += Whiteness(r, hz);
-    const bool like = !StartToneSounding(r) && white / n > kPictureWhiteness &&
-                      Likeness(r.line, r.previous) > kPictureLikeness;
+    const bool like =
+        !StartToneSounding(r) && white / n > kPictureWhiteness && Likeness(r.line, r.previous) > kPictureLikeness;
     r.pictureLines = like ? r.pictureLines + 1 : 0;
     std::swap(r.previous, r.line);
     if (r.pictureLines < kPictureLikeLines)
@@ -398,13 +395,7 @@ bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     r.col = 0;
     // The fraction of a sample per line the whole samples per line leave, as
     // the picture's line ends carry it.
-    if (x.intLineRemain > 0) {
-        x.intLineRemainAdj += x.intLineRemain;
-        if (x.intLineRemainAdj >= s.usLinesmin) {
-            x.intLineRemainAdj -= s.usLinesmin;
-            x.intScount += 1;
-        }
-    }
+    x.intScount += LineRemainderStep(x, s.usLinesmin);
     const auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
     if (r.locked) {
         SlantLineEnd(r, x);

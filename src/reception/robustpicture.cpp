@@ -18,8 +18,8 @@ namespace {
 // left come one row after those of the columns to its right.
 constexpr double kEventHz = 200.0;
 constexpr int kAlignRows = kTrackedRows;
-constexpr double kPlateau = 0.05;    // scores this near the best (times the width) are as good
-constexpr int kMinAlign = 3;         // a smaller move is left alone (dots)
+constexpr double kPlateau = 0.05;      // scores this near the best (times the width) are as good
+constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
 constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
@@ -224,8 +224,8 @@ void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
     r.alignColumn = 0;
 }
 
-void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
-                  DemodState state, double hz, bool live)
+void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
+                  double hz, bool live)
 {
     const int col = pvw->ccnt;
     if (col >= 0 && col < static_cast<int>(r.pels) && !r.rows.empty())

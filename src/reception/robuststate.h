@@ -21,17 +21,17 @@ struct ROBUSTDATA {
     robust::Baseband base;
     robust::ToneMeter tones;
     robust::AudioToneMeter audio; // start and stop as plain tones
-    robust::Complex pixelSum;   // products since the last pixel end
-    robust::Complex lastSum[5]; // those of the last five pixels, the newest last
-    int smoothDots = 0;         // dots the pixel filter reaches either side: 0, 1 or 2
-    double levelSum = 0.0;      // |sample| since the last level figure
+    robust::Complex pixelSum;     // products since the last pixel end
+    robust::Complex lastSum[5];   // those of the last five pixels, the newest last
+    int smoothDots = 0;           // dots the pixel filter reaches either side: 0, 1 or 2
+    double levelSum = 0.0;        // |sample| since the last level figure
     std::int32_t levelCount = 0;
 
     // What the filters were made for: the rate, the line rate set and the
     // one in force (found from the phasing lines), the dots per line.
     unsigned rate = 0, setLpm = 0, lpm = 0, pels = 0;
     std::int32_t samppel = 1, samppelRemain = 0; // the pixel clock: samples a pixel, and the remainder a line
-    std::int32_t decimation = 1, inSum = 0; // samples summed into one for the filters
+    std::int32_t decimation = 1, inSum = 0;      // samples summed into one for the filters
     double decimated = 0.0;
     double samplesPerPixel = 1.0;
 
@@ -102,8 +102,8 @@ void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* pvw);
 void SwitchLineRate(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, unsigned lpm);
 // The picture's pixel: kept for the row tracking, shaded and written. A row
 // that ends by it is tracked; `live` rows also take the slant's line end.
-void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
-                  DemodState state, double hz, bool live);
+void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
+                  double hz, bool live);
 // A new picture's row tracking starts afresh.
 void StartRowTracking(ROBUSTDATA& r, bool phasingFound);
 

@@ -23,7 +23,7 @@ std::atomic<unsigned> picturesSaved{0};
 unsigned IocOf(const PICTUREQUALITY& q)
 {
     if (std::isfinite(q.dStartToneHz))
-        return q.dStartToneHz > 487.5 ? 288 : 576;
+        return IocOfStartTone(q.dStartToneHz);
     return ps->usIOC;
 }
 
@@ -63,7 +63,10 @@ PictureMetadata DescribePicture(const WINDATA* pvw)
     const PICTUREQUALITY& q = pvw->quality;
     PictureMetadata m;
     m.start = q.tStart;
-    m.linesPerMinute = ps->usLinesmin;
+    // The robust front end may have received the picture at a rate it found.
+    m.linesPerMinute = q.usLinesMin != 0 ? q.usLinesMin : ps->usLinesmin;
+    if (std::strncmp(q.szFrontEnd, "robust", sizeof q.szFrontEnd) == 0)
+        m.lineRate = q.fLineRateDetected ? "detected" : "set";
     m.ioc = IocOf(q);
     m.greyLevels = pvw->usColour;
     m.sampleRate = ps->usSamprate;
@@ -79,6 +82,7 @@ PictureMetadata DescribePicture(const WINDATA* pvw)
     m.phasing = q.fPhasingFound;
     m.snrDb = Figure(q.dSnrDb);
     m.slant = Figure(q.dSlantPer100);
+    m.slantResidual = Figure(q.dSlantResidualPer100);
     AddTone(m, "start", q.dStartToneHz);
     AddTone(m, "black", q.dBlackHz);
     AddTone(m, "white", q.dWhiteHz);

@@ -26,7 +26,7 @@ struct OfflineResult {
     unsigned pels = 0;     // its dots per line
     unsigned lpm = 0;      // its line rate
     bool lineRateDetected = false;
-    Plane picture;         // its rows, top first, brightness 0 black .. colours-1 white
+    Plane picture; // its rows, top first, brightness 0 black .. colours-1 white
     PICTUREQUALITY quality;
 };
 

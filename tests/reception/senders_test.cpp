@@ -57,8 +57,8 @@ Received SendAndReceive(const Form& c)
     Received r;
     r.got = ReceiveOffline(modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16), setup);
     // A late join misses the rows already sent.
-    const int missed = c.skip > 0 ? static_cast<int>(std::lround((c.skip - p.startSeconds) * c.lpm / 60.0)) - c.phasing
-                                  : 0;
+    const int missed =
+        c.skip > 0 ? static_cast<int>(std::lround((c.skip - p.startSeconds) * c.lpm / 60.0)) - c.phasing : 0;
     const Plane sent{chart.width, chart.height - missed,
                      std::vector<float>(chart.pixels.begin() + static_cast<std::ptrdiff_t>(missed) * chart.width,
                                         chart.pixels.end())};

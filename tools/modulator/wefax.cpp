@@ -295,9 +295,11 @@ std::vector<float> MakeInterference(Interference kind, double seconds, int sampl
             const std::size_t on = std::min(n, i + samplesOf(burst(rng), sampleRate));
             const double rate = syllable(rng);
             for (std::size_t k = i; k < on; ++k)
-                out[k] *= static_cast<float>(amplitude / 3 * (0.6 + 0.4 * std::sin(kTwoPi * rate * (k - i) / sampleRate)));
+                out[k] *=
+                    static_cast<float>(amplitude / 3 * (0.6 + 0.4 * std::sin(kTwoPi * rate * (k - i) / sampleRate)));
             const std::size_t off = std::min(n, on + samplesOf(pause(rng), sampleRate));
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(on), out.begin() + static_cast<std::ptrdiff_t>(off), 0.0f);
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(on), out.begin() + static_cast<std::ptrdiff_t>(off),
+                      0.0f);
             i = off;
         }
         return out;
