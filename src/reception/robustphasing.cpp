@@ -34,6 +34,7 @@ constexpr int kSettleLines = 2;            // locked lines before the edge is fi
 constexpr int kSlantLines = 8;             // fitted lines that give a slant
 constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
 constexpr double kMaxSlantError = 0.005;   // standard error of a slant to be trusted, pixels per line
+constexpr double kTrackRowsAboveDb = 15.0; // estimated SNR over which the rows track the slant
 // The line rate: the phasing pulses' period. Whiteness in 5 ms bins, a
 // second of them compared with the second a line earlier for each rate; the
 // shortest period that matches is the sender's (a 120-lpm pulse train also
@@ -270,6 +271,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     r.smoothDots = q.dSnrDb < kSmoothFiveBelowDb ? 2 : q.dSnrDb < kSmoothBelowDb ? 1 : 0;
     // The edge's drift over the phasing lines: what the slant in force left.
     const double det = r.fitN * r.fitXX - r.fitX * r.fitX;
+    bool slantMeasured = false;
     if (AutomaticSlant() && r.fitN >= kSlantLines && det > 0.0) {
         const double residual = (r.fitN * r.fitXY - r.fitX * r.fitY) / det;
         const double sxx = det / r.fitN, syy = r.fitYY - r.fitY * r.fitY / r.fitN;
@@ -278,6 +280,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         // Noise or fading that blurs the edges leaves the slant as it was.
         if (se < kMaxSlantError)
             r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
+        slantMeasured = se < kMaxSlantError;
     }
     if (AutomaticSlant())
         q.dSlantPer100 = 100.0 * r.slantPixels;
@@ -293,6 +296,9 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     pvw->ccnt = 0;
     pvw->rcnt = pvw->usMaxlines;
     StartRowTracking(r, r.locked);
+    // The picture's rows keep the slant right unless the phasing measured it,
+    // or showed noise that would scatter the rows' match.
+    r.slantKept = slantMeasured || (std::isfinite(q.dSnrDb) && q.dSnrDb < kTrackRowsAboveDb);
     r.runs[robust::kTone450] = 0;
     r.audioRuns[robust::kTone450] = 0;
 }

@@ -28,6 +28,8 @@ constexpr int kShift = 4;
 constexpr int kFirstBatch = 3; // the first move comes early: the rows before it stay slanted
 constexpr int kBatch = 8;
 constexpr double kGoodMatch = 0.7;
+constexpr double kClearOfScatter = 3.0; // standard errors
+constexpr int kCatchUpRows = 32;        // a first move this early brings the drifted rows back
 constexpr double kMinDetailHz = 50.0; // a row's spread below which it holds nothing to match
 constexpr double kMaxSlant = 2.0;
 
@@ -148,22 +150,28 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     if (r.rowsSeen <= kGap || !RowShift(r, r.rowsSeen - 1, shift))
         return;
     r.slantSum += shift / kGap;
+    r.slantSumSq += (shift / kGap) * (shift / kGap);
     if (++r.slantCount < (r.slantMoves == 0 ? kFirstBatch : kBatch))
         return;
-    ++r.slantMoves;
-    const double residual = r.slantSum / r.slantCount;
-    r.slantSum = 0.0;
+    const double n = r.slantCount;
+    const double residual = r.slantSum / n;
+    const double spread = std::sqrt(std::max(0.0, r.slantSumSq / n - residual * residual) / (n - 1));
+    r.slantSum = r.slantSumSq = 0.0;
     r.slantCount = 0;
+    pvw->quality.dSlantResidualPer100 = 100.0 * residual;
+    // In noise the rows' shifts scatter: only a residual clear of the
+    // scatter moves the slant.
+    if (std::abs(residual) < kClearOfScatter * spread)
+        return;
+    ++r.slantMoves;
     r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
-    // The rows since the last move drifted by the residual: the next rows
-    // start where the first did.
-    const double behind = residual * (r.rowsTotal - r.rowsAtMove);
-    x.intScount += static_cast<std::int32_t>(std::lround(behind * r.samplesPerPixel));
-    r.rowsAtMove = r.rowsTotal;
+    // The first rows drifted by the residual until the first move: the next
+    // rows start where the first did.
+    if (r.slantMoves == 1 && r.rowsTotal <= kCatchUpRows)
+        x.intScount += static_cast<std::int32_t>(std::lround(residual * r.rowsTotal * r.samplesPerPixel));
     // Rows already compared were made with the old slant.
     r.slantHold = kGap;
     pvw->quality.dSlantPer100 = 100.0 * r.slantPixels;
-    pvw->quality.dSlantResidualPer100 = 100.0 * residual;
 }
 
 void Align(ROBUSTDATA& r, WINDATA* pvw)
@@ -205,7 +213,8 @@ void RowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     ++r.rowsSeen;
     if (!r.aligned && r.rowsSeen == kAlignRows)
         Align(r, pvw);
-    if (AutomaticSlant())
+    // A slant measured on enough phasing lines, or in noise, is kept as it is.
+    if (AutomaticSlant() && !r.slantKept)
         TrackSlant(r, x, pvw);
 }
 
@@ -217,9 +226,10 @@ void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
     r.slantHold = 0;
     r.slantCount = 0;
     r.slantMoves = 0;
-    r.rowsTotal = r.rowsAtMove = 0;
-    r.slantSum = 0.0;
+    r.rowsTotal = 0;
+    r.slantSum = r.slantSumSq = 0.0;
     r.phasingFound = phasingFound;
+    r.slantKept = false;
     r.aligned = false;
     r.alignColumn = 0;
 }

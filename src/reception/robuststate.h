@@ -82,9 +82,9 @@ struct ROBUSTDATA {
     // The picture's own rows (pixel frequencies, a ring): the line start
     // found once from the first rows, the slant kept right from row to row.
     std::vector<float> rows;
-    int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0, rowsAtMove = 0;
-    double slantSum = 0.0;
-    bool phasingFound = false, aligned = false;
+    int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0;
+    double slantSum = 0.0, slantSumSq = 0.0;
+    bool phasingFound = false, aligned = false, slantKept = false;
     std::uint16_t alignColumn = 0;
 };
 

@@ -73,6 +73,12 @@ TEST(Sendfax, UsageErrorsExitWith2)
         {"--fading 20 --chart x.wav", "The fading rate must be 0 to 10 Hz"},
         {"--fading 1 --delay 11 --chart x.wav", "The second path's delay must be 0 to 10 ms"},
         {"--chart-pgm c.pgm in.pgm out.wav", "--chart-pgm needs --chart"},
+        {"--apt-form beep --chart x.wav", "The option --apt-form does not take 'beep'"},
+        {"--phasing-pulse middle --chart x.wav", "The option --phasing-pulse does not take 'middle'"},
+        {"--phasing-lines -1 --chart x.wav", "The phasing lines must be 0 to 1000"},
+        {"--skip-seconds -2 --chart x.wav", "The late start must be 0 to 3600 seconds"},
+        {"--interference morse x.wav", "The option --interference does not take 'morse'"},
+        {"--interference rtty --interference-level 2 x.wav", "The interference level must be above 0 and at most 1"},
         {"--chart --chart-height 4000 --lpm 60 x.wav",
          "The recording would last more than an hour: send fewer or smaller pictures"},
     };
