@@ -20,6 +20,7 @@ constexpr double kEventHz = 200.0;
 constexpr int kAlignRows = kTrackedRows;
 constexpr double kPlateau = 0.05;      // scores this near the best (times the width) are as good
 constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
+constexpr double kMaxPlateau = 0.03;   // equally good columns beyond this part of a line tell nothing
 constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
@@ -29,8 +30,9 @@ constexpr int kFirstBatch = 3; // the first move comes early: the rows before it
 constexpr int kBatch = 8;
 constexpr double kGoodMatch = 0.7;
 constexpr double kClearOfScatter = 3.0; // standard errors
+constexpr double kMinResidual = 0.01;   // dots per line: the chart's own slopes stay under it
 constexpr int kCatchUpRows = 32;        // a first move this early brings the drifted rows back
-constexpr double kMinDetailHz = 50.0; // a row's spread below which it holds nothing to match
+constexpr double kMinDetailHz = 50.0;   // a row's spread below which it holds nothing to match
 constexpr double kMaxSlant = 2.0;
 
 const float* Row(const ROBUSTDATA& r, int index)
@@ -102,6 +104,9 @@ int FindLineStart(const ROBUSTDATA& r)
         ++hi;
     while (hi - lo < w - 1 && score[static_cast<std::size_t>((lo - 1 + w) % w)] >= floor)
         --lo;
+    // A wide run is a part of the line where nothing changed: no answer.
+    if (hi - lo > kMaxPlateau * w)
+        return 0;
     return ((lo + hi) / 2 + w) % w;
 }
 
@@ -161,7 +166,7 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     pvw->quality.dSlantResidualPer100 = 100.0 * residual;
     // In noise the rows' shifts scatter: only a residual clear of the
     // scatter moves the slant.
-    if (std::abs(residual) < kClearOfScatter * spread)
+    if (std::abs(residual) < std::max(kMinResidual, kClearOfScatter * spread))
         return;
     ++r.slantMoves;
     r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);

@@ -145,7 +145,7 @@ Fidelity Score(const OfflineResult& got, const Plane& chart)
     const int w = got.picture.width;
     const Match m = BestShiftCorrelation(sent, got.picture, std::max(0, std::min(40, got.rows - 1)));
     const Match late = BestShiftCorrelation(got.picture, sent, std::max(0, std::min(40, chart.height - 1)));
-    if (late.ncc > m.ncc) {
+    if (late.ncc > m.ncc + 0.02) {
         const int dx = ((-late.dx % w) + w + w / 2) % w - w / 2;
         return {late.ncc, -SlantPer100Rows(got.picture, sent, late.dy), dx};
     }
