@@ -216,7 +216,8 @@ void RowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
         return;
     }
     ++r.rowsSeen;
-    if (!r.aligned && r.rowsSeen == kAlignRows)
+    // Both follow the Alignment menu's automatic item.
+    if (!r.aligned && r.rowsSeen == kAlignRows && AutomaticSlant())
         Align(r, pvw);
     // A slant measured on enough phasing lines, or in noise, is kept as it is.
     if (AutomaticSlant() && !r.slantKept)
