@@ -33,7 +33,7 @@ constexpr double kSmoothFiveBelowDb = 6.0; // and for its five-dot form
 constexpr int kSettleLines = 2;            // locked lines before the edge is fitted
 constexpr int kSlantLines = 8;             // fitted lines that give a slant
 constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
-constexpr double kMaxSlantError = 0.005;   // standard error of a slant to be trusted, pixels per line
+constexpr double kMaxSlantError = 0.008;   // standard error of a slant to be trusted, pixels per line
 constexpr double kTrackRowsAboveDb = 15.0; // estimated SNR over which the rows track the slant
 // The line rate: the phasing pulses' period. Whiteness in 5 ms bins, a
 // second of them compared with the second a line earlier for each rate; the
