@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <random>
 #include <string>
+
+#include "modulator/channel.h"
 
 #include "modulator/wefax.h"
 #include "offline_receiver.h"
@@ -25,6 +29,11 @@ struct Case {
     int ioc = 576;
     modulator::Conditions channel = {};
     Chart chart = Chart::kTest;
+    // How the sender differs, and the receiver's line rate setting (0: the sender's).
+    bool tone = false, centred = false;
+    int phasing = 20;
+    double skip = 0;
+    unsigned setLpm = 0;
 };
 
 // Noise after an ITU-R F.1487 channel, in a receiver's band.
@@ -74,16 +83,82 @@ const Case kCases[] = {
     {.name = "disturbed 5 dB, noise after the channel", .channel = AfterChannel("disturbed", 5)},
     {.name = "carrier 1900 Hz -6 dB", .channel = {.carrierHz = 1900, .carrierDb = -6}},
     {.name = "carrier 1200 Hz -3 dB", .channel = {.carrierHz = 1200, .carrierDb = -3}},
+    {.name = "plain-tone start and stop, clean", .channel = {}, .tone = true},
+    {.name = "plain-tone start and stop, 20 dB", .channel = {.snr = 20}, .tone = true},
+    {.name = "plain-tone start and stop, 10 dB", .channel = {.snr = 10}, .tone = true},
+    {.name = "60 lpm sent, receiver set for 120", .lpm = 60, .channel = {}, .setLpm = 120},
+    {.name = "90 lpm sent, receiver set for 120", .lpm = 90, .channel = {}, .setLpm = 120},
+    {.name = "120 lpm sent, receiver set for 60", .channel = {}, .setLpm = 60},
+    {.name = "sender clock +100 ppm, 10 phasing lines", .channel = {.ppm = 100}, .phasing = 10},
+    {.name = "sender clock -100 ppm, 10 phasing lines", .channel = {.ppm = -100}, .phasing = 10},
+    {.name = "sender clock +250 ppm, 10 phasing lines", .channel = {.ppm = 250}, .phasing = 10},
+    {.name = "sender clock -250 ppm, 10 phasing lines", .channel = {.ppm = -250}, .phasing = 10},
+    {.name = "no phasing", .channel = {}, .phasing = 0},
+    {.name = "no phasing, sender clock +250 ppm", .channel = {.ppm = 250}, .phasing = 0},
+    {.name = "phasing pulse centred on the line start", .channel = {}, .centred = true},
+    {.name = "joined 30 s after the start", .channel = {}, .skip = 30},
 };
+
+// Minutes of signals that must start nothing: starts and pictures per front end.
+void FalseStarts(double minutes)
+{
+    constexpr int kRate = 11025;
+    const double seconds = minutes * 60.0;
+    std::printf("| %.0f minutes of | plain: starts | pictures | robust: starts | pictures |\n", minutes);
+    std::printf("|---|---|---|---|---|\n");
+    const struct {
+        const char* name;
+        bool noise;
+        modulator::Interference kind;
+        double hz;
+    } cases[] = {
+        {"noise, receiver band", true, modulator::Interference::kCarrier, 0},
+        {"carrier at 1900 Hz", false, modulator::Interference::kCarrier, 1900},
+        {"carrier at 300 Hz", false, modulator::Interference::kCarrier, 300},
+        {"RTTY at 2210 Hz", false, modulator::Interference::kRtty, 2210},
+        {"speech-band noise bursts", false, modulator::Interference::kSpeech, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> samples;
+        if (c.noise) {
+            // Loud and quiet minutes in turn.
+            samples.assign(static_cast<std::size_t>(seconds * kRate), 0.0f);
+            std::mt19937 rng(7);
+            std::normal_distribution<float> gauss(0.0f, 0.25f);
+            for (float& v : samples)
+                v = gauss(rng);
+            modulator::LimitToPassband(samples, kRate, 300, 3300);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] *= (i / (kRate * 60)) % 2 == 0 ? 1.0f : 0.05f;
+        } else {
+            samples = modulator::MakeInterference(c.kind, seconds, kRate, c.hz, 0.5, 3);
+        }
+        const auto bytes = modulator::ToSampleBytes(samples, 16);
+        std::printf("| %s |", c.name);
+        for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
+            OfflineSetup setup;
+            setup.rate = kRate;
+            setup.frontEnd = fe;
+            const OfflineResult got = ReceiveOffline(bytes, setup);
+            std::printf(" %d | %d |", got.startTones, got.pictureStarts);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
 
 void Usage()
 {
-    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT] [--pictures DIR]\n"
+    std::fputs("Usage: korvanel-fidelity [--rows N] [--only TEXT] [--pictures DIR] [--false-starts MINUTES]\n"
                "Sends the test chart through each channel of the table and prints, for the\n"
                "plain and robust front ends, the match with the chart (NCC), the slant in\n"
-               "dots per 100 lines and the rows received, as a Markdown table. With\n"
-               "--pictures, the chart sent and the pictures received go to DIR as PGM files\n"
-               "named by the condition (sent, plain, robust).\n",
+               "dots per 100 lines and the rows received, as a Markdown table; the robust\n"
+               "front end's line rate (\"found\" when it came from the phasing) and how many\n"
+               "dots its line start lies off the chart's. With --pictures, the chart sent and\n"
+               "the pictures received go to DIR as PGM files named by the condition (sent,\n"
+               "plain, robust). --false-starts runs that many minutes each of noise, carriers,\n"
+               "RTTY and speech-band noise bursts instead and counts the start tones heard and\n"
+               "pictures begun.\n",
                stdout);
 }
 
@@ -121,6 +196,14 @@ int main(int argc, char** argv)
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
             pictures = argv[++i];
+        } else if (std::strcmp(argv[i], "--false-starts") == 0 && i + 1 < argc) {
+            const double minutes = std::atof(argv[++i]);
+            if (!(minutes > 0 && minutes <= 60)) {
+                std::fputs("korvanel-fidelity: --false-starts takes 0 to 60 minutes\n", stderr);
+                return 2;
+            }
+            FalseStarts(minutes);
+            return 0;
         } else {
             Usage();
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -130,8 +213,8 @@ int main(int argc, char** argv)
         std::fputs("korvanel-fidelity: --rows takes 20 to 4000\n", stderr);
         return 2;
     }
-    std::printf("| Condition | plain: NCC | slant | rows | robust: NCC | slant | rows |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("| Condition | plain: NCC | slant | rows | robust: NCC | slant | rows | lpm | line start |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : kCases) {
         if (only != nullptr && std::strstr(c.name, only) == nullptr)
             continue;
@@ -143,8 +226,18 @@ int main(int argc, char** argv)
         const int width = modulator::LineWidth(p);
         const auto chart =
             c.chart == Chart::kDetail ? modulator::MakeDetailChart(width, rows) : modulator::MakeTestChart(width, rows);
+        p.toneApt = c.tone;
+        p.centredPulse = c.centred;
+        p.phasingLines = c.phasing;
+        p.skipSeconds = c.skip;
         const auto bytes = modulator::ToSampleBytes(modulator::ModulateWefax(chart, p), 16);
-        const Plane sent{chart.width, chart.height, std::vector<float>(chart.pixels.begin(), chart.pixels.end())};
+        // Joined late: the picture by hand from the first sample, against the chart's rows still to come.
+        const double lineSeconds = 60.0 / c.lpm;
+        const int missed = std::clamp(
+            static_cast<int>(std::lround((c.skip - p.startSeconds) / lineSeconds)) - c.phasing, 0, rows - 20);
+        const Plane sent{chart.width, chart.height - missed,
+                         std::vector<float>(chart.pixels.begin() + static_cast<std::ptrdiff_t>(missed) * chart.width,
+                                            chart.pixels.end())};
         std::printf("| %s |", c.name);
         const std::string stem = pictures.empty() ? "" : pictures + "/" + FileName(c.name);
         if (!stem.empty() && !modulator::WritePgm(stem + "-sent.pgm", chart))
@@ -152,11 +245,14 @@ int main(int argc, char** argv)
         for (FrontEnd fe : {FrontEnd::kPlain, FrontEnd::kRobust}) {
             OfflineSetup setup;
             setup.rate = c.rate;
-            setup.lpm = c.lpm;
+            setup.lpm = c.setLpm != 0 ? c.setLpm : c.lpm;
             setup.frontEnd = fe;
+            setup.startNow = c.skip > 0;
             const OfflineResult got = ReceiveOffline(bytes, setup);
             if (got.rows <= 0) {
                 std::printf(" no picture | – | 0 |");
+                if (fe == FrontEnd::kRobust)
+                    std::printf(" – | – |");
                 continue;
             }
             const Fidelity f = Score(got, sent);
@@ -164,6 +260,8 @@ int main(int argc, char** argv)
             if (!stem.empty() && !SavePicture(file, got.picture, setup.colours - 1.0))
                 std::fprintf(stderr, "korvanel-fidelity: cannot write %s\n", file.c_str());
             std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
+            if (fe == FrontEnd::kRobust)
+                std::printf(" %u%s | %+d |", got.lpm, got.lineRateDetected ? " found" : "", f.dx);
         }
         std::printf("\n");
         std::fflush(stdout);

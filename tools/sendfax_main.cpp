@@ -4,6 +4,7 @@
 #include "platform/audio/wavfile.h"
 #include "sendfax_picture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --width N         pixels per line (default 1808 for IOC 576, 904 for IOC 288)\n"
                            "  --snr DB          add noise for this signal-to-noise ratio in 3 kHz\n"
                            "  --offset HZ       shift every tone by HZ\n"
-                           "  --ppm PPM         sender clock error in parts per million\n"
+                           "  --ppm PPM         sender clock error in parts per million; also --clock-ppm\n"
                            "  --passband LO:HI  limit the noise to a receiver's passband in Hz (e.g. 300:3300)\n"
                            "  --fading HZ       two paths fading with this Doppler spread (ITU-R F.1487:\n"
                            "                    0.5 moderate, 1 poor)\n"
@@ -38,7 +39,18 @@ const char* const kUsage = "Usage: korvanel-sendfax [options] (INPUT.png|INPUT.p
                            "  --silence S       seconds of silence before the first start tone\n"
                            "  --amplitude A     peak level, above 0 and at most 1 (default 0.7)\n"
                            "  --start S         seconds of start tone (default 5)\n"
-                           "  --phasing N       phasing lines (default 20)\n"
+                           "  --phasing N       phasing lines, 0 or more (default 20); also --phasing-lines\n"
+                           "  --phasing-pulse P where the white pulse lies: end (of the line, default) or\n"
+                           "                    centred (on the line start)\n"
+                           "  --apt-form F      start and stop as the black/white alternation (default)\n"
+                           "                    or as plain audio tones (tone)\n"
+                           "  --skip-seconds S  join the transmission S seconds after its start tone began\n"
+                           "  --interference K  add a carrier, rtty (170 Hz shift, 50 baud) or speech\n"
+                           "                    (noise bursts in 300-3000 Hz); with only an output file,\n"
+                           "                    the recording holds nothing else\n"
+                           "  --interference-hz HZ     centre of the carrier or RTTY (default 2210)\n"
+                           "  --interference-level A   its peak level (default 0.35)\n"
+                           "  --interference-seconds S its length alone (default 60)\n"
                            "  --stop S          seconds of stop tone (default 5)\n"
                            "  --tail S          seconds of black after the stop tone (default 1)\n"
                            "  --seed N          noise seed (default 1)\n"
@@ -62,6 +74,9 @@ struct Options {
     int chartHeight = 600;
     int repeat = 1;
     std::string chartPgm, input, output;
+    bool interference = false, interferenceOnly = false;
+    modulator::Interference kind = modulator::Interference::kCarrier;
+    double interferenceHz = 2210, interferenceLevel = 0.35, interferenceSeconds = 60;
 };
 
 int usageError(const std::string& message)
@@ -118,26 +133,32 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             return "The option " + arg + " needs a value";
         }
         const std::string bad = "The option " + arg + " does not take '" + value + "'";
-        int* intField = arg == "--rate"           ? &p.sampleRate
-                        : arg == "--bits"         ? &p.bitsPerSample
-                        : arg == "--lpm"          ? &p.linesPerMinute
-                        : arg == "--ioc"          ? &p.ioc
-                        : arg == "--width"        ? &p.width
-                        : arg == "--phasing"      ? &p.phasingLines
-                        : arg == "--repeat"       ? &o.repeat
-                        : arg == "--chart-height" ? &o.chartHeight
-                                                  : nullptr;
-        double* doubleField = arg == "--snr"         ? &p.snrDb
-                              : arg == "--offset"    ? &p.freqOffsetHz
-                              : arg == "--ppm"       ? &p.clockPpm
-                              : arg == "--silence"   ? &p.leadingSilenceSeconds
-                              : arg == "--amplitude" ? &p.amplitude
-                              : arg == "--start"     ? &p.startSeconds
-                              : arg == "--stop"      ? &p.stopSeconds
-                              : arg == "--tail"      ? &p.tailSeconds
-                              : arg == "--fading"    ? &p.fadingHz
-                              : arg == "--delay"     ? &p.delayMs
-                                                     : nullptr;
+        int* intField = arg == "--rate"            ? &p.sampleRate
+                        : arg == "--bits"          ? &p.bitsPerSample
+                        : arg == "--lpm"           ? &p.linesPerMinute
+                        : arg == "--ioc"           ? &p.ioc
+                        : arg == "--width"         ? &p.width
+                        : arg == "--phasing"       ? &p.phasingLines
+                        : arg == "--phasing-lines" ? &p.phasingLines
+                        : arg == "--repeat"        ? &o.repeat
+                        : arg == "--chart-height"  ? &o.chartHeight
+                                                   : nullptr;
+        double* doubleField = arg == "--snr"                    ? &p.snrDb
+                              : arg == "--offset"               ? &p.freqOffsetHz
+                              : arg == "--ppm"                  ? &p.clockPpm
+                              : arg == "--clock-ppm"            ? &p.clockPpm
+                              : arg == "--skip-seconds"         ? &p.skipSeconds
+                              : arg == "--interference-hz"      ? &o.interferenceHz
+                              : arg == "--interference-level"   ? &o.interferenceLevel
+                              : arg == "--interference-seconds" ? &o.interferenceSeconds
+                              : arg == "--silence"              ? &p.leadingSilenceSeconds
+                              : arg == "--amplitude"            ? &p.amplitude
+                              : arg == "--start"                ? &p.startSeconds
+                              : arg == "--stop"                 ? &p.stopSeconds
+                              : arg == "--tail"                 ? &p.tailSeconds
+                              : arg == "--fading"               ? &p.fadingHz
+                              : arg == "--delay"                ? &p.delayMs
+                                                                : nullptr;
         if (intField) {
             if (!toInt(value, *intField))
                 return bad;
@@ -163,6 +184,18 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
             if (colon == std::string::npos || !toDouble(value.substr(0, colon), p.carrierHz) ||
                 !toDouble(value.substr(colon + 1), p.carrierDb) || p.carrierHz <= 0)
                 return bad;
+        } else if (arg == "--apt-form") {
+            if (value != "tone" && value != "alternation")
+                return bad;
+            p.toneApt = value == "tone";
+        } else if (arg == "--phasing-pulse") {
+            if (value != "end" && value != "centred" && value != "centered")
+                return bad;
+            p.centredPulse = value != "end";
+        } else if (arg == "--interference") {
+            if (!modulator::ParseInterference(value, o.kind))
+                return bad;
+            o.interference = true;
         } else if (arg == "--chart-pgm") {
             o.chartPgm = value;
         } else {
@@ -172,6 +205,18 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
     if (o.chart && o.detail)
         return "Send --chart or --detail-chart, not both";
     const bool chart = o.chart || o.detail;
+    if (o.interference && !(o.interferenceLevel > 0 && o.interferenceLevel <= 1))
+        return "The interference level must be above 0 and at most 1";
+    if (o.interference && !(o.interferenceSeconds > 0 && o.interferenceSeconds <= 3600))
+        return "The interference alone lasts more than 0 and at most 3600 seconds";
+    if (o.interference && !(o.interferenceHz >= 100 && o.interferenceHz <= 5000))
+        return "The interference's centre must be 100 to 5000 Hz";
+    // Interference alone: only an output file.
+    o.interferenceOnly = o.interference && !chart && files.size() == 1;
+    if (o.interferenceOnly) {
+        o.output = files.back();
+        return modulator::CheckWefaxParams(p);
+    }
     if (files.size() != (chart ? 1u : 2u))
         return chart ? "Give one output file with --chart" : "Give an input picture and an output file";
     // The preset's fading is the one asked for; its noise is in a receiver's band.
@@ -194,6 +239,8 @@ std::string parse(int argc, char** argv, Options& o, bool& help)
     return modulator::CheckWefaxParams(p);
 }
 
+int Write(const Options& o, const std::vector<float>& samples);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +255,12 @@ int main(int argc, char** argv)
     if (!error.empty())
         return usageError(error);
 
+    std::vector<float> samples;
+    if (o.interferenceOnly) {
+        samples = modulator::MakeInterference(o.kind, o.interferenceSeconds, o.params.sampleRate, o.interferenceHz,
+                                              o.interferenceLevel, o.params.seed);
+        return Write(o, samples);
+    }
     modulator::GreyImage picture;
     if (o.chart || o.detail) {
         const int width = modulator::LineWidth(o.params);
@@ -226,13 +279,27 @@ int main(int argc, char** argv)
     // All samples are held in memory: an hour is plenty for any test or demo.
     if (modulator::PlanWefax(pictures, o.params).back().end > kMaxSeconds * o.params.sampleRate)
         return usageError("The recording would last more than an hour: send fewer or smaller pictures");
-    std::vector<std::uint8_t> bytes;
     try {
-        bytes = modulator::ToSampleBytes(modulator::ModulateWefax(pictures, o.params), o.params.bitsPerSample);
+        samples = modulator::ModulateWefax(pictures, o.params);
+        if (o.interference) {
+            const auto extra = modulator::MakeInterference(
+                o.kind, static_cast<double>(samples.size()) / o.params.sampleRate, o.params.sampleRate,
+                o.interferenceHz, o.interferenceLevel, o.params.seed + 1);
+            for (std::size_t i = 0; i < samples.size() && i < extra.size(); ++i)
+                samples[i] = std::clamp(samples[i] + extra[i], -1.0f, 1.0f);
+        }
     } catch (const std::bad_alloc&) {
         std::fputs("korvanel-sendfax: Not enough memory for the recording\n", stderr);
         return 1;
     }
+    return Write(o, samples);
+}
+
+namespace {
+
+int Write(const Options& o, const std::vector<float>& samples)
+{
+    const std::vector<std::uint8_t> bytes = modulator::ToSampleBytes(samples, o.params.bitsPerSample);
     platform::audio::AudioFormat format{static_cast<std::uint32_t>(o.params.sampleRate),
                                         static_cast<std::uint16_t>(o.params.bitsPerSample)};
     bool written;
@@ -253,3 +320,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+} // namespace

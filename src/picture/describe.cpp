@@ -14,7 +14,7 @@ namespace {
 unsigned IocOf(const PICTUREQUALITY& q)
 {
     if (std::isfinite(q.dStartToneHz))
-        return q.dStartToneHz > 487.5 ? 288 : 576;
+        return IocOfStartTone(q.dStartToneHz);
     return ps->usIOC;
 }
 
@@ -36,7 +36,10 @@ PictureMetadata DescribePicture(const WINDATA* pvw, const StoredPicture& stored)
     const PICTUREQUALITY& q = pvw->quality;
     PictureMetadata m;
     m.start = q.tStart;
-    m.linesPerMinute = ps->usLinesmin;
+    // The robust front end may have received the picture at a rate it found.
+    m.linesPerMinute = q.usLinesMin != 0 ? q.usLinesMin : ps->usLinesmin;
+    if (std::strncmp(q.szFrontEnd, "robust", sizeof q.szFrontEnd) == 0)
+        m.lineRate = q.fLineRateDetected ? "detected" : "set";
     m.ioc = IocOf(q);
     m.greyLevels = pvw->usColour;
     m.sampleRate = ps->usSamprate;
@@ -49,6 +52,7 @@ PictureMetadata DescribePicture(const WINDATA* pvw, const StoredPicture& stored)
     m.phasing = q.fPhasingFound;
     m.snrDb = Figure(q.dSnrDb);
     m.slant = Figure(q.dSlantPer100);
+    m.slantResidual = Figure(q.dSlantResidualPer100);
     m.bandwidthHz = Figure(q.dBandwidthHz);
     m.carrierHz = Figure(q.dCarrierHz);
     if (m.frontEnd == "robust" && m.phasing == true)

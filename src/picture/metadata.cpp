@@ -85,6 +85,10 @@ std::string MetadataJson(const PictureMetadata& m)
     appendString(out, isoUtc(m.start));
     key(out, "lines_per_minute");
     out += std::to_string(m.linesPerMinute);
+    if (!m.lineRate.empty()) {
+        key(out, "line_rate");
+        appendString(out, m.lineRate);
+    }
     if (m.ioc) {
         key(out, "ioc");
         out += std::to_string(m.ioc);
@@ -112,6 +116,10 @@ std::string MetadataJson(const PictureMetadata& m)
     if (m.slant) {
         key(out, "slant_dots_per_100_lines");
         appendNumber(out, *m.slant);
+    }
+    if (m.slantResidual) {
+        key(out, "slant_residual_dots_per_100_lines");
+        appendNumber(out, *m.slantResidual);
     }
     if (m.bandwidthHz) {
         key(out, "bandwidth_hz");

@@ -13,7 +13,8 @@
 struct PictureMetadata {
     std::string picture;         // the picture's file name
     std::time_t start = 0;       // when the picture began, seconds since the epoch
-    unsigned linesPerMinute = 0; // line rate
+    unsigned linesPerMinute = 0; // line rate received
+    std::string lineRate;        // "detected" from the phasing or "set"; empty when not known
     unsigned ioc = 0;            // index of cooperation, 0: not known
     unsigned dotsPerLine = 0;
     unsigned greyLevels = 0;
@@ -23,6 +24,7 @@ struct PictureMetadata {
     std::optional<bool> phasing;          // phasing found (true) or the start forced (false)
     std::optional<double> snrDb;          // estimated signal-to-noise ratio
     std::optional<double> slant;          // dots per 100 lines corrected while receiving
+    std::optional<double> slantResidual;  // dots per 100 lines still seen at the end
     std::optional<double> bandwidthHz;    // width of the band demodulated about the centre
     std::optional<unsigned> rowsRepaired; // rows with pixels estimated through fades
     std::optional<double> carrierHz;      // a steady carrier found and notched

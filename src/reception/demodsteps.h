@@ -30,5 +30,30 @@ bool StopToneWindow(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster
 // (the state is then 7).
 bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state);
 
+// The fraction of a sample per line that whole samples per line leave,
+// carried from line to line: 1 when a line end owes a sample.
+inline int LineRemainderStep(FAXDATA& x, unsigned linesPerMinute)
+{
+    if (x.intLineRemain <= 0)
+        return 0;
+    x.intLineRemainAdj += x.intLineRemain;
+    if (x.intLineRemainAdj < static_cast<std::int32_t>(linesPerMinute))
+        return 0;
+    x.intLineRemainAdj -= static_cast<std::int32_t>(linesPerMinute);
+    return 1;
+}
+
+// The pixel clock: samples of the next pixel, samppel for most and one more
+// for remain pixels of every pels.
+inline std::int32_t NextPixelSamples(FAXDATA& x, std::int32_t samppel, std::int32_t remain, std::int32_t pels)
+{
+    x.intScountAdj += remain;
+    if (x.intScountAdj > pels) {
+        x.intScountAdj -= pels;
+        return samppel + 1;
+    }
+    return samppel;
+}
+
 // States 9 and the tail of 8: packs cShade into the line and ends the line.
 void OutputPixel(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state);

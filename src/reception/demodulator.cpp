@@ -166,13 +166,7 @@ void DemodulateSamples(FAXDATA& x, const SAVDATA& s, const double* samples, std:
         if (--x.intScount <= 0) {
             int guard = 0; // a timing with no samples per line cannot hang here
             do {
-                x.intScountAdj += x.usSamppelRemain;
-                if (x.intScountAdj > s.usLinepels) {
-                    x.intScountAdj -= s.usLinepels;
-                    x.intScount += x.usSamppel + 1;
-                } else {
-                    x.intScount += x.usSamppel;
-                }
+                x.intScount += NextPixelSamples(x, x.usSamppel, x.usSamppelRemain, s.usLinepels);
                 PixelStep(x, s, pvw, post);
             } while (x.intScount <= 0 && ++guard < 65536);
         }

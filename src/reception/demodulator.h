@@ -40,5 +40,10 @@ void ProcessSoundBytes(const std::uint8_t* bytes, std::size_t nbytes, unsigned b
 // the extreme sample, dSample_2 the one before it.
 void ChkFreq(WINDATA* pvw, platform::Poster& post);
 
+// A picture begins (by phasing of either front end, or by hand): named from
+// the picture clock and the settings' time difference; the window is told
+// its name and that it started. The quality record is the caller's.
+void BeginPicture(WINDATA* pvw, const SAVDATA& s, platform::Poster& post);
+
 // Pixel step: the demodulator's state machine on px->flag.
 void SampleFreq(WINDATA* pvw, platform::Poster& post);

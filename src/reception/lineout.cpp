@@ -81,13 +81,7 @@ int LineCorrection(FAXDATA& x, const SAVDATA& s)
         adjust += s.sAdjDirection;
     }
     // The fraction of a sample per line that usSampline cannot hold.
-    if (x.intLineRemain > 0) {
-        x.intLineRemainAdj += x.intLineRemain;
-        if (x.intLineRemainAdj >= s.usLinesmin) {
-            x.intLineRemainAdj -= s.usLinesmin;
-            adjust += 1;
-        }
-    }
+    adjust += LineRemainderStep(x, s.usLinesmin);
     return adjust;
 }
 

@@ -59,17 +59,22 @@ void StartPicture(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& 
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
     pvw->quality = PICTUREQUALITY{};
-    pvw->quality.tStart = PictureClock();
     pvw->quality.fPhasingFound = true;
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, s.intTimeDif);
-    std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
-    post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
-    post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);
+    BeginPicture(pvw, s, post);
     pvw->ccnt = 2;
     pvw->rcnt = pvw->usMaxlines;
 }
 
 } // namespace
+
+void BeginPicture(WINDATA* pvw, const SAVDATA& s, platform::Poster& post)
+{
+    pvw->quality.tStart = PictureClock();
+    FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, s.intTimeDif);
+    std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
+    post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
+    post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);
+}
 
 bool PhasingStep(FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state)
 {

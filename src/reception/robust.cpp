@@ -7,6 +7,7 @@
 #include "records/demodstate.h"
 #include "records/globals.h"
 #include "records/messages.h"
+#include "records/quality.h"
 #include "reception/demodsteps.h"
 #include "reception/frontend.h"
 #include "reception/robuststate.h"
@@ -44,6 +45,22 @@ constexpr double kCarrierLoHz = 1000.0, kCarrierHiHz = 2800.0;
 constexpr double kToneShare = 0.35;
 constexpr int kStartWindows = 2;
 constexpr int kStopWindows = 3;
+// A quarter-second audio window's power share that counts as a plain tone
+// (clean 1.0, at 10 dB in the whole band about 0.8; noise of any band about
+// 0.02). A plain start tone counts once it has sounded for 1.5 s and ended
+// within 30 s, which a steady carrier never does; a plain stop tone ends the
+// picture after 0.75 s.
+constexpr double kAudioShare = 0.25;
+constexpr int kAudioStartWindows = 6;
+constexpr int kAudioStartMaxWindows = 120;
+constexpr int kAudioStopWindows = 3;
+
+void ClearToneRuns(ROBUSTDATA& r)
+{
+    std::fill(std::begin(r.runs), std::end(r.runs), 0);
+    std::fill(std::begin(r.audioRuns), std::end(r.audioRuns), 0);
+    r.audioStartEnded = 0.0;
+}
 
 void ConfigureTones(const ROBUSTDATA& r, robust::ToneMeter& tones, double inner)
 {
@@ -54,6 +71,7 @@ void ConfigureTones(const ROBUSTDATA& r, robust::ToneMeter& tones, double inner)
 void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
 {
     r.rate = s.usSamprate != 0 ? s.usSamprate : 11025u;
+    r.setLpm = s.usLinesmin;
     r.lpm = s.usLinesmin != 0 ? s.usLinesmin : 120u;
     r.pels = pvw->usLinepels != 0 ? pvw->usLinepels : 1u;
     const double centre = s.sCentreFreq * robust::kUnitHz;
@@ -66,6 +84,7 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     const double inner = static_cast<double>(r.rate) / r.decimation;
     r.base.configure(inner, centre, kCutoffHz);
     ConfigureTones(r, r.tones, inner);
+    r.audio.configure(inner);
     r.power.clear();
     r.carriers.configure(inner, kCarrierLoHz, kCarrierHiHz);
     for (int k = 0; k < 4; ++k)
@@ -82,9 +101,13 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     r.whiteHz = centre + robust::kDeviationHz;
     r.calibrated = false;
     r.line.assign(r.pels, 0.0f);
+    r.previous.assign(r.pels, 0.0f);
+    r.rows.assign(static_cast<std::size_t>(kTrackedRows) * r.pels, 0.0f);
+    r.rateBins.assign(kRateBins, 0.0f);
+    r.rateFound = false;
     r.held.assign(r.pels, 0.0f);
     r.fold.assign(r.pels, 0.0f);
-    std::fill(std::begin(r.runs), std::end(r.runs), 0);
+    ClearToneRuns(r);
     r.pixelSum = {};
     r.discardPixel = false;
     r.smoothDots = 0;
@@ -204,30 +227,22 @@ void PictureRowEnded(ROBUSTDATA& r, const FAXDATA& x, WINDATA* pvw, int filled)
         r.pictureCutoffHz = r.retuneCutoffHz = cutoff;
 }
 
-// One picture pixel: its grey, and its hz and SNR for the repair of fades.
-void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
-                  double hz)
+// Spectrum: one count per pixel, in bins of the unit.
+// An audio window has closed: plain tones counted, a start tone's end noted.
+void AudioWindowClosed(ROBUSTDATA& r, const robust::AudioToneMeter& audio)
 {
-    x.cShade = RobustShade(r, x, pvw, hz);
-    const int col = pvw->ccnt;
-    if (col == 0)
-        r.rowAt = pvw->rcnt;
-    const double noise = r.power.noise();
-    const bool tracked = r.pictureCutoffHz > 0.0 && col < static_cast<int>(r.rowHz.size());
-    if (tracked) {
-        r.rowHz[static_cast<std::size_t>(col)] = static_cast<float>(hz);
-        r.rowSnr[static_cast<std::size_t>(col)] =
-            static_cast<float>(noise > 0.0 ? std::max(0.0, r.smoothPower - noise) / noise : 1e3);
-    }
-    OutputPixel(x, s, pvw, post, state);
-    if (pvw->ccnt == 0) {
-        if (tracked)
-            PictureRowEnded(r, x, pvw, col + 1);
-        SlantLineEnd(r, x);
+    for (int k = 0; k < robust::kTones; ++k) {
+        if (audio.share(static_cast<robust::ToneKind>(k)) > kAudioShare) {
+            ++r.audioRuns[k];
+            continue;
+        }
+        const int run = r.audioRuns[k];
+        if (k != robust::kTone450 && run >= kAudioStartWindows && run <= kAudioStartMaxWindows)
+            r.audioStartEnded = k == robust::kTone675 ? 675.0 : 300.0;
+        r.audioRuns[k] = 0;
     }
 }
 
-// Spectrum: one count per pixel, in bins of the unit.
 void Spectrum(FAXDATA& x, double hz)
 {
     const int bin = static_cast<int>(hz / robust::kUnitHz);
@@ -236,12 +251,12 @@ void Spectrum(FAXDATA& x, double hz)
     x.sScaleFreq = static_cast<std::int16_t>(std::clamp(bin, -32768, 32767));
 }
 
-void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post)
+void StartHeard(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw, platform::Poster& post, double toneHz)
 {
-    const bool ioc288 = r.runs[robust::kTone675] >= kStartWindows;
     if (!AdvanceState(x, kStartSearch, kStartToneHeard))
         return;
-    r.startToneHz = ioc288 ? 675.0 : 300.0;
+    r.startToneHz = toneHz;
+    r.audioStartEnded = 0.0;
     pvw->fStartSig.store(1);
     post.post(pvw->hwndMain, WM_NEXT_PICTURE, 0, 0);
 }
@@ -277,18 +292,24 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     if (state != r.lastState && state >= kPhasingWaitWhite && state <= kPhasingWaitLineStart &&
         !(r.lastState >= kPhasingWaitWhite && r.lastState <= kPhasingWaitLineStart))
         RestartRobustPhasing(r, pvw);
+    // A picture started by hand: its rows are tracked from here.
+    if (state == kPicture && r.lastState != kPicture && r.lastState != kPictureStopWatch &&
+        r.lastState != kPictureEntry)
+        StartRowTracking(r, false);
     r.lastState = state;
     switch (state) {
     case kStartSearchEntry:
         PictureOver(r);
         r.carriers.clear();
-        std::fill(std::begin(r.runs), std::end(r.runs), 0);
+        ClearToneRuns(r);
         AdvanceState(x, kStartSearchEntry, kStartSearch);
         r.lastState = kStartSearch;
         return;
     case kStartSearch:
         if (r.runs[robust::kTone300] >= kStartWindows || r.runs[robust::kTone675] >= kStartWindows)
-            StartHeard(r, x, pvw, post);
+            StartHeard(r, x, pvw, post, r.runs[robust::kTone675] >= kStartWindows ? 675.0 : 300.0);
+        else if (r.audioStartEnded > 0.0)
+            StartHeard(r, x, pvw, post, r.audioStartEnded);
         return;
     case kPhasingWaitWhite:
     case kPhasingWhite:
@@ -299,14 +320,16 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         return;
     case kPictureEntry:
         r.runs[robust::kTone450] = 0;
+        r.audioRuns[robust::kTone450] = 0;
         if (!AdvanceState(x, kPictureEntry, kPictureStopWatch))
             return;
         state = kPictureStopWatch;
         r.lastState = state;
         [[fallthrough]];
     case kPictureStopWatch:
-        if (r.runs[robust::kTone450] >= kStopWindows) {
+        if (r.runs[robust::kTone450] >= kStopWindows || r.audioRuns[robust::kTone450] >= kAudioStopWindows) {
             r.runs[robust::kTone450] = 0;
+            r.audioRuns[robust::kTone450] = 0;
             if (EndPictureByStopTone(x, pvw, post))
                 return;
         }
@@ -314,7 +337,7 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     case kPicture:
         // The SNR along the picture from the pixels as heard, before any smoothing.
         AddRowSnrPixel(r.bandSnr, hz);
-        PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz);
+        PicturePixel(r, x, s, pvw, post, state, r.smoothDots > 0 ? FilteredHz(r) : hz, true);
         if (pvw->ccnt == 0)
             EndRowSnr(r.bandSnr, r.rate, r.samplesPerPixel, pvw->quality.snrRowsDb);
         return;
@@ -324,8 +347,8 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
 
 // The sample loop's filters take the band and rate asked for; what they hold
 // is kept, the noise measure follows the band and the sums' gain.
-void Retune(ROBUSTDATA& r, robust::Baseband& base, robust::ToneMeter& tones, robust::PowerMeter& power,
-            std::int32_t& decimation, double& decimated, std::int32_t& inSum)
+void Retune(ROBUSTDATA& r, robust::Baseband& base, robust::ToneMeter& tones, robust::AudioToneMeter& audio,
+            robust::PowerMeter& power, std::int32_t& decimation, double& decimated, std::int32_t& inSum)
 {
     const std::int32_t d = r.retuneDecimation > 0 ? r.retuneDecimation : decimation;
     const double gain = static_cast<double>(d) * d / (static_cast<double>(decimation) * decimation);
@@ -337,6 +360,9 @@ void Retune(ROBUSTDATA& r, robust::Baseband& base, robust::ToneMeter& tones, rob
         decimated = 0.0;
         inSum = 0;
         ConfigureTones(r, tones, inner);
+        // The plain tones are measured at the new rate too: the stop tone
+        // would read at the wrong frequency otherwise.
+        audio.configure(inner);
         r.carriers.configure(inner, kCarrierLoHz, kCarrierHiHz);
     }
     base.retune(inner, r.retuneCutoffHz);
@@ -371,6 +397,32 @@ ROBUSTDATA& Robust()
     return r;
 }
 
+void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
+                  double hz, bool live)
+{
+    const int col = pvw->ccnt;
+    TrackRowPixel(r, col, hz);
+    // Its hz and SNR for the repair of fades, once the picture's band is set.
+    if (col == 0)
+        r.rowAt = pvw->rcnt;
+    const bool faded = r.pictureCutoffHz > 0.0 && col >= 0 && col < static_cast<int>(r.rowHz.size());
+    if (faded) {
+        const double noise = r.power.noise();
+        r.rowHz[static_cast<std::size_t>(col)] = static_cast<float>(hz);
+        r.rowSnr[static_cast<std::size_t>(col)] =
+            static_cast<float>(noise > 0.0 ? std::max(0.0, r.smoothPower - noise) / noise : 1e3);
+    }
+    x.cShade = RobustShade(r, x, pvw, hz);
+    OutputPixel(x, s, pvw, post, state);
+    if (pvw->ccnt != 0)
+        return;
+    if (faded)
+        PictureRowEnded(r, x, pvw, col + 1);
+    if (live)
+        SlantLineEnd(r, x);
+    TrackedRowEnded(r, x, pvw);
+}
+
 void SlantLineEnd(ROBUSTDATA& r, FAXDATA& x)
 {
     if (!AutomaticSlant())
@@ -393,7 +445,14 @@ std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* p
 
 void ResetRobustFrontEnd(const WINDATA* pvw)
 {
-    Configure(Robust(), *ps, pvw);
+    ROBUSTDATA& r = Robust();
+    // The line timing of a rate found for the last picture gives way to the setting's.
+    if (r.rateSwitched && px->usSampline == r.switchedSampline) {
+        px->usSampline = r.savedSampline;
+        px->intLineRemain = r.savedLineRemain;
+    }
+    r.rateSwitched = false;
+    Configure(r, *ps, pvw);
 }
 
 void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platform::Poster& post)
@@ -401,17 +460,19 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
     FAXDATA& x = *px;
     const SAVDATA& s = *ps;
     ROBUSTDATA& r = Robust();
-    if (r.rate != s.usSamprate || r.lpm != s.usLinesmin || r.pels != pvw->usLinepels)
+    if (r.rate != s.usSamprate || r.setLpm != s.usLinesmin || r.pels != pvw->usLinepels)
         Configure(r, s, pvw);
     const double zero = x.dZeroCentre;
     // The pixel clock divides the line by the picture's own dots, which a
-    // start tone may have made differ from the setting's.
+    // start tone may have made differ from the setting's, at the line rate in force.
     const std::int32_t pels = static_cast<std::int32_t>(r.pels);
-    const std::int32_t samppel = x.usSampline / pels, samppelRemain = x.usSampline % pels;
+    r.samppel = x.usSampline / pels;
+    r.samppelRemain = x.usSampline % pels;
     // The per-sample state in locals, so it stays in registers.
     robust::Baseband base = r.base;
     robust::ToneMeter tones = r.tones;
     robust::PowerMeter power = r.power;
+    robust::AudioToneMeter audio = r.audio;
     robust::Complex pixel = r.pixelSum;
     double level = r.levelSum, decimated = r.decimated, pixelPower = r.pixelPower;
     std::int32_t levelCount = r.levelCount, scount = x.intScount, inSum = r.inSum, pixelSamples = r.pixelSamples;
@@ -430,6 +491,8 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
             const double pw = base.power();
             if (search && r.carriers.add(decimated))
                 CarrierJudged(r, base, pvw);
+            if (audio.add(decimated))
+                AudioWindowClosed(r, audio);
             decimated = 0.0;
             inSum = 0;
             pixel.re += p.re;
@@ -453,13 +516,7 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
             x.intScount = scount;
             int guard = 0;
             do {
-                x.intScountAdj += samppelRemain;
-                if (x.intScountAdj > pels) {
-                    x.intScountAdj -= pels;
-                    x.intScount += samppel + 1;
-                } else {
-                    x.intScount += samppel;
-                }
+                x.intScount += NextPixelSamples(x, r.samppel, r.samppelRemain, pels);
                 const robust::Complex sum = pixel;
                 pixel = {};
                 r.power = power;
@@ -467,7 +524,7 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
                 pixelPower = 0.0;
                 pixelSamples = 0;
                 if (r.retuneCutoffHz > 0.0)
-                    Retune(r, base, tones, power, decimation, decimated, inSum);
+                    Retune(r, base, tones, audio, power, decimation, decimated, inSum);
             } while (x.intScount <= 0 && ++guard < 65536);
             scount = x.intScount;
             const auto now = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
@@ -480,6 +537,7 @@ void RobustDemodulate(const double* samples, std::size_t n, WINDATA* pvw, platfo
     x.intScount = scount;
     r.base = base;
     r.tones = tones;
+    r.audio = audio;
     r.power = power;
     r.pixelPower = pixelPower;
     r.pixelSamples = pixelSamples;
@@ -495,9 +553,10 @@ std::uint16_t PictureLinepels(const SAVDATA& s)
     const double tone = Robust().startToneHz;
     if (CurrentFrontEnd() != FrontEnd::kRobust || tone <= 0.0)
         return s.usLinepels;
-    if (tone > 500.0 && s.usIOC == 576)
+    const unsigned ioc = IocOfStartTone(tone);
+    if (ioc == 288 && s.usIOC == 576)
         return static_cast<std::uint16_t>(std::max(1, s.usLinepels / 2));
-    if (tone < 500.0 && s.usIOC == 288 && s.usLinepels <= 32767)
+    if (ioc == 576 && s.usIOC == 288 && s.usLinepels <= 32767)
         return static_cast<std::uint16_t>(s.usLinepels * 2);
     return s.usLinepels;
 }

@@ -16,6 +16,7 @@
 #include "records/globals.h"
 #include "records/messages.h"
 #include "reception/demodsteps.h"
+#include "reception/demodulator.h"
 #include "reception/frontend.h"
 #include "reception/robuststate.h"
 
@@ -32,7 +33,22 @@ constexpr double kSmoothFiveBelowDb = 6.0; // and for its five-dot form
 constexpr int kSettleLines = 2;            // locked lines before the edge is fitted
 constexpr int kSlantLines = 8;             // fitted lines that give a slant
 constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
-constexpr double kMaxSlantError = 0.005;   // standard error of a slant to be trusted, pixels per line
+constexpr double kMaxSlantError = 0.008;   // standard error of a slant to be trusted, pixels per line
+constexpr double kTrackRowsAboveDb = 15.0; // estimated SNR over which the rows track the slant
+// The line rate: the phasing pulses' period. Whiteness in 5 ms bins, a
+// second of them compared with the second a line earlier for each rate; the
+// shortest period that matches is the sender's (a 120-lpm pulse train also
+// matches itself a 60-lpm line later).
+constexpr double kBinSeconds = 0.005;
+constexpr int kRateWindow = 200;
+constexpr double kRateMatch = 0.35; // correlation; noise alone about 0.07
+constexpr unsigned kRates[] = {120, 90, 60};
+constexpr int kUndecidedLines = 12; // lines after which phasing locks at the rate in force
+// A picture without phasing: lines in a row, after any start tone, that
+// are mostly light and like the line before.
+constexpr int kPictureLikeLines = 4;
+constexpr double kPictureWhiteness = 0.3;
+constexpr double kPictureLikeness = 0.3;
 
 int PulsePixels(const ROBUSTDATA& r)
 {
@@ -60,6 +76,83 @@ double ShiftClock(ROBUSTDATA& r, FAXDATA& x, double pixels)
     const auto samples = static_cast<std::int32_t>(std::lround(pixels * r.samplesPerPixel));
     x.intScount += samples;
     return samples / r.samplesPerPixel;
+}
+
+bool StartToneSounding(const ROBUSTDATA& r)
+{
+    return r.runs[robust::kTone300] > 0 || r.runs[robust::kTone675] > 0 || r.audioRuns[robust::kTone300] > 0 ||
+           r.audioRuns[robust::kTone675] > 0;
+}
+
+void RatePixel(ROBUSTDATA& r, double hz)
+{
+    // A start tone's alternation beats with the bins: only what follows counts.
+    if (StartToneSounding(r) || r.rateBins.empty()) {
+        r.binPos = r.binsFilled = 0;
+        r.binSum = r.binSamples = 0.0;
+        return;
+    }
+    r.binSum += Whiteness(r, hz);
+    r.binSamples += r.samplesPerPixel;
+    const double bin = r.rate * kBinSeconds;
+    if (r.binSamples < bin)
+        return;
+    r.rateBins[static_cast<std::size_t>(r.binPos)] = static_cast<float>(r.binSum * r.samplesPerPixel / r.binSamples);
+    r.binPos = (r.binPos + 1) % kRateBins;
+    r.binsFilled = std::min(r.binsFilled + 1, kRateBins);
+    // The part of a pixel past the bin's end starts the next one.
+    r.binSamples -= bin;
+    r.binSum = 0.0;
+}
+
+// Correlation of the last second of bins with the second `lag` bins before.
+double LagMatch(const ROBUSTDATA& r, int lag)
+{
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int k = 0; k < kRateWindow; ++k) {
+        const double a = r.rateBins[static_cast<std::size_t>((r.binPos - 1 - k + 2 * kRateBins) % kRateBins)];
+        const double b = r.rateBins[static_cast<std::size_t>((r.binPos - 1 - k - lag + 2 * kRateBins) % kRateBins)];
+        sa += a;
+        sb += b;
+        saa += a * a;
+        sbb += b * b;
+        sab += a * b;
+    }
+    const double n = kRateWindow;
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    // A steady signal (a tone's alternation averaged out) has no period.
+    if (va < 1e-3 * n || vb < 1e-3 * n)
+        return 0.0;
+    return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// The sender's line rate, 0 while the bins cannot tell.
+unsigned DetectedRate(const ROBUSTDATA& r)
+{
+    for (unsigned lpm : kRates) {
+        const int lag = static_cast<int>(std::lround(60.0 / lpm / kBinSeconds));
+        if (r.binsFilled < lag + kRateWindow)
+            return 0;
+        if (LagMatch(r, lag) >= kRateMatch)
+            return lpm;
+    }
+    return 0;
+}
+
+// Normalised correlation of two lines.
+double Likeness(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const double n = static_cast<double>(a.size());
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        sa += a[k];
+        sb += b[k];
+        saa += static_cast<double>(a[k]) * a[k];
+        sbb += static_cast<double>(b[k]) * b[k];
+        sab += static_cast<double>(a[k]) * b[k];
+    }
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va > 0.0 && vb > 0.0 ? (sab - sa * sb / n) / std::sqrt(va * vb) : 0.0;
 }
 
 bool TryLock(ROBUSTDATA& r, FAXDATA& x, DemodState state)
@@ -158,7 +251,9 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     PICTUREQUALITY& q = pvw->quality;
     q = PICTUREQUALITY{};
     std::strncpy(q.szFrontEnd, "robust", sizeof q.szFrontEnd - 1);
-    q.fPhasingFound = true;
+    q.fPhasingFound = r.locked;
+    q.usLinesMin = r.lpm;
+    q.fLineRateDetected = r.rateFound;
     q.snrRowsEvery = kSnrBandRows;
     StartRowSnr(r.bandSnr);
     q.dWhiteHz = r.whiteHz;
@@ -178,6 +273,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     r.smoothDots = q.dSnrDb < kSmoothFiveBelowDb ? 2 : q.dSnrDb < kSmoothBelowDb ? 1 : 0;
     // The edge's drift over the phasing lines: what the slant in force left.
     const double det = r.fitN * r.fitXX - r.fitX * r.fitX;
+    bool slantMeasured = false;
     if (AutomaticSlant() && r.fitN >= kSlantLines && det > 0.0) {
         const double residual = (r.fitN * r.fitXY - r.fitX * r.fitY) / det;
         const double sxx = det / r.fitN, syy = r.fitYY - r.fitY * r.fitY / r.fitN;
@@ -186,6 +282,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         // Noise or fading that blurs the edges leaves the slant as it was.
         if (se < kMaxSlantError)
             r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
+        slantMeasured = se < kMaxSlantError;
     }
     if (AutomaticSlant())
         q.dSlantPer100 = 100.0 * r.slantPixels;
@@ -197,14 +294,15 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         if (info != 0)
             post.post(info, WM_CENTRE_STEP, platform::makeLong(static_cast<std::uint16_t>(correction), 0), 0);
     }
-    q.tStart = PictureClock();
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, q.tStart, s.intTimeDif);
-    std::memcpy(pvw->szLongFName, pvw->szFName, sizeof pvw->szLongFName);
-    post.post(pvw->hwndMain, WM_SHOW_FILENAME, 0, 0);
-    post.post(pvw->hwndMain, WM_PICTURE_START, 0, 0);
+    BeginPicture(pvw, s, post);
     pvw->ccnt = 0;
     pvw->rcnt = pvw->usMaxlines;
+    StartRowTracking(r, r.locked);
+    // The picture's rows keep the slant right unless the phasing measured it,
+    // or showed noise that would scatter the rows' match.
+    r.slantKept = slantMeasured || (std::isfinite(q.dSnrDb) && q.dSnrDb < kTrackRowsAboveDb);
     r.runs[robust::kTone450] = 0;
+    r.audioRuns[robust::kTone450] = 0;
 }
 
 void WriteLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
@@ -214,8 +312,7 @@ void WriteLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
         const auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
         if (state != kPictureStopWatch)
             return;
-        x.cShade = RobustShade(r, x, pvw, hz);
-        OutputPixel(x, s, pvw, post, state);
+        PicturePixel(r, x, s, pvw, post, state, hz, false);
     }
 }
 
@@ -252,6 +349,29 @@ bool JudgeLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     return true;
 }
 
+// A search that sees a picture and no phasing starts the picture with the
+// line in hand; its line start is found from its first rows.
+bool PictureWithoutPhasing(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post,
+                           DemodState state)
+{
+    const int n = static_cast<int>(r.pels);
+    double white = 0.0;
+    for (float hz : r.line)
+        white += Whiteness(r, hz);
+    const bool like =
+        !StartToneSounding(r) && white / n > kPictureWhiteness && Likeness(r.line, r.previous) > kPictureLikeness;
+    r.pictureLines = like ? r.pictureLines + 1 : 0;
+    std::swap(r.previous, r.line);
+    if (r.pictureLines < kPictureLikeLines)
+        return false;
+    if (!AdvanceState(x, state, kPictureEntry) || !AdvanceState(x, kPictureEntry, kPictureStopWatch))
+        return false;
+    r.lastState = kPictureStopWatch;
+    StartRobustPicture(r, x, s, pvw, post);
+    WriteLine(r, x, s, pvw, post, r.previous);
+    return true;
+}
+
 } // namespace
 
 void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* /*pvw*/)
@@ -261,6 +381,12 @@ void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* /*pvw*/)
     r.foldedLines = 0;
     r.col = 0;
     r.locked = r.holding = false;
+    r.searchLines = r.pictureLines = 0;
+    r.phasingLines = 0;
+    r.fitN = r.fitX = r.fitY = r.fitXX = r.fitXY = r.fitYY = 0.0;
+    r.binPos = r.binsFilled = 0;
+    r.binSum = r.binSamples = 0.0;
+    r.rateFound = false;
     const double centre = r.base.centreHz();
     r.blackHz = centre - robust::kDeviationHz;
     r.whiteHz = centre + robust::kDeviationHz;
@@ -270,27 +396,57 @@ bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
 {
     if (r.col < static_cast<int>(r.line.size()))
         r.line[static_cast<std::size_t>(r.col)] = static_cast<float>(hz);
+    if (!r.locked)
+        RatePixel(r, hz);
     if (++r.col < static_cast<int>(r.pels))
         return false;
     r.col = 0;
     // The fraction of a sample per line the whole samples per line leave, as
     // the picture's line ends carry it.
-    if (x.intLineRemain > 0) {
-        x.intLineRemainAdj += x.intLineRemain;
-        if (x.intLineRemainAdj >= s.usLinesmin) {
-            x.intLineRemainAdj -= s.usLinesmin;
-            x.intScount += 1;
-        }
-    }
+    x.intScount += LineRemainderStep(x, s.usLinesmin);
     const auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
     if (r.locked) {
         SlantLineEnd(r, x);
         return JudgeLine(r, x, s, pvw, post, state);
     }
+    const unsigned found = DetectedRate(r);
+    if (found != 0 && found != r.lpm) {
+        SwitchLineRate(r, x, s, found);
+        return false;
+    }
+    r.rateFound = found != 0;
+    r.searchLines = StartToneSounding(r) ? 0 : r.searchLines + 1;
     for (std::size_t k = 0; k < r.fold.size(); ++k)
         r.fold[k] = static_cast<float>(r.fold[k] * kFoldDecay + r.line[k]);
     r.foldWeight = r.foldWeight * kFoldDecay + 1.0;
-    if (++r.foldedLines >= kLinesBeforeLock)
-        TryLock(r, x, state);
-    return false;
+    if (++r.foldedLines >= kLinesBeforeLock && (r.rateFound || r.searchLines >= kUndecidedLines) &&
+        TryLock(r, x, state))
+        return false;
+    return PictureWithoutPhasing(r, x, s, pvw, post, state);
+}
+
+void SwitchLineRate(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, unsigned lpm)
+{
+    if (!r.rateSwitched) {
+        r.savedSampline = x.usSampline;
+        r.savedLineRemain = x.intLineRemain;
+        r.rateSwitched = true;
+    }
+    r.lpm = lpm;
+    r.rateFound = true;
+    const unsigned total = r.rate * 60u;
+    x.usSampline = static_cast<std::uint16_t>(total / lpm);
+    // The line end carries the remainder in the setting's units.
+    const unsigned set = s.usLinesmin != 0 ? s.usLinesmin : lpm;
+    x.intLineRemain = static_cast<std::int32_t>(std::lround((total % lpm) * static_cast<double>(set) / lpm));
+    x.intLineRemainAdj = 0;
+    r.switchedSampline = x.usSampline;
+    r.samppel = x.usSampline / static_cast<std::int32_t>(r.pels);
+    r.samppelRemain = x.usSampline % static_cast<std::int32_t>(r.pels);
+    r.samplesPerPixel = r.rate * 60.0 / lpm / r.pels;
+    std::fill(r.fold.begin(), r.fold.end(), 0.0f);
+    r.foldWeight = 0.0;
+    r.foldedLines = 0;
+    r.searchLines = r.pictureLines = 0;
+    r.col = 0;
 }

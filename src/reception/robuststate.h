@@ -7,29 +7,42 @@
 #include <vector>
 
 #include "platform/messaging.h"
+#include "records/demodstate.h"
 #include "records/faxdata.h"
 #include "records/windata.h"
+#include "reception/audiotones.h"
 #include "reception/robustdsp.h"
 #include "reception/robustunits.h"
 #include "reception/rowsnr.h"
 
+// Rows of the picture kept for its tracking; 5 ms bins kept for the line rate.
+constexpr int kTrackedRows = 50;
+constexpr int kRateBins = 600;
+
 struct ROBUSTDATA {
     robust::Baseband base;
     robust::ToneMeter tones;
-    robust::Complex pixelSum;   // products since the last pixel end
-    robust::Complex lastSum[5]; // those of the last five pixels, the newest last
-    int smoothDots = 0;         // dots the pixel filter reaches either side: 0, 1 or 2
-    double levelSum = 0.0;      // |sample| since the last level figure
+    robust::AudioToneMeter audio; // start and stop as plain tones
+    robust::Complex pixelSum;     // products since the last pixel end
+    robust::Complex lastSum[5];   // those of the last five pixels, the newest last
+    int smoothDots = 0;           // dots the pixel filter reaches either side: 0, 1 or 2
+    double levelSum = 0.0;        // |sample| since the last level figure
     std::int32_t levelCount = 0;
 
-    // What the filters were made for.
-    unsigned rate = 0, lpm = 0, pels = 0;
-    std::int32_t decimation = 1, inSum = 0; // samples summed into one for the filters
+    // What the filters were made for: the rate, the line rate set and the
+    // one in force (found from the phasing lines), the dots per line.
+    unsigned rate = 0, setLpm = 0, lpm = 0, pels = 0;
+    std::int32_t samppel = 1, samppelRemain = 0; // the pixel clock: samples a pixel, and the remainder a line
+    std::int32_t decimation = 1, inSum = 0;      // samples summed into one for the filters
     double decimated = 0.0;
     double samplesPerPixel = 1.0;
 
     // Tone windows in a row whose share passed the threshold.
     int runs[robust::kTones] = {};
+    // Audio windows in a row that held a plain tone; the start tone whose
+    // run has just ended, 0 for none.
+    int audioRuns[robust::kTones] = {};
+    double audioStartEnded = 0.0;
     std::int32_t lastState = 0;
     double startToneHz = 0.0; // the start tone heard last, 0 for none
 
@@ -76,6 +89,27 @@ struct ROBUSTDATA {
     robust::CarrierFinder carriers;
     double carrierHz = 0.0, carrierSeenHz = 0.0;
     ROWSNR bandSnr; // the SNR along the picture, a figure per band of rows
+
+    // Line rate: whiteness in 5 ms bins over the last seconds of the phasing
+    // search; the setting's line timing while another rate is in force.
+    std::vector<float> rateBins;
+    int binPos = 0, binsFilled = 0;
+    double binSum = 0.0, binSamples = 0.0;
+    bool rateFound = false, rateSwitched = false;
+    std::uint16_t savedSampline = 0, switchedSampline = 0;
+    std::int32_t savedLineRemain = 0;
+    // Lines of the phasing search so far, and those in a row that look like
+    // a picture (no phasing sent, or joined late).
+    int searchLines = 0, pictureLines = 0;
+    std::vector<float> previous;
+
+    // The picture's own rows (pixel frequencies, a ring): the line start
+    // found once from the first rows, the slant kept right from row to row.
+    std::vector<float> rows;
+    int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0;
+    double slantSum = 0.0, slantSumSq = 0.0;
+    bool phasingFound = false, aligned = false, slantKept = false;
+    std::uint16_t alignColumn = 0;
 };
 
 ROBUSTDATA& Robust();
@@ -87,6 +121,20 @@ void SlantLineEnd(ROBUSTDATA& r, FAXDATA& x);
 // the picture has started (its first lines are already written).
 bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, double hz);
 void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* pvw);
+
+// The line rate in force becomes lpm (the setting's stays in the settings).
+void SwitchLineRate(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, unsigned lpm);
+// The picture's pixel: kept for the row tracking and the repair of fades,
+// shaded and written. A row that ends by it is repaired and tracked; `live`
+// rows also take the slant's line end.
+void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post, DemodState state,
+                  double hz, bool live);
+// The row tracking keeps a picture pixel's frequency, and takes a row that
+// has ended.
+void TrackRowPixel(ROBUSTDATA& r, int col, double hz);
+void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw);
+// A new picture's row tracking starts afresh.
+void StartRowTracking(ROBUSTDATA& r, bool phasingFound);
 
 // Grey level of a frequency with the calibration and polarity in force.
 std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* pvw, double hz);

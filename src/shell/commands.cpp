@@ -15,6 +15,7 @@
 #include "platform/desktop.h"
 #include "platform/messaging.h"
 #include "platform/window.h"
+#include "reception/demodulator.h"
 #include "reception/frontend.h"
 #include "reception/playlist.h"
 #include "reception/timing.h"
@@ -61,15 +62,12 @@ void Check(WINDATA* pvw, std::uint32_t id, bool on)
         m->check(id, on);
 }
 
-// Names a picture starting now: the clock plus the settings' time difference.
+// The quality record of a picture started by hand.
 void NamePicture(WINDATA* pvw)
 {
     // Started by hand: nothing measured yet, no phasing found.
     pvw->quality = PICTUREQUALITY{};
     std::snprintf(pvw->quality.szFrontEnd, sizeof pvw->quality.szFrontEnd, "%s", FrontEndName(CurrentFrontEnd()));
-    pvw->quality.tStart = PictureClock();
-    FormatPictureName(pvw->szFName, sizeof pvw->szFName, pvw->quality.tStart, ps->intTimeDif);
-    std::snprintf(pvw->szLongFName, sizeof pvw->szLongFName, "%s", pvw->szFName);
 }
 
 void StartRecording(WINDATA* pvw, DemodState state)
@@ -87,8 +85,7 @@ void StartNow(WINDATA* pvw)
 {
     StartRecording(pvw, kPicture);
     NamePicture(pvw);
-    post(pvw->hwndMain, WM_SHOW_FILENAME);
-    post(pvw->hwndMain, WM_PICTURE_START);
+    BeginPicture(pvw, *ps, windowPoster());
     StartRecordingThread(pvw);
     if (!pvw->fAuto) {
         Disable(pvw, {CMD_START_SYNC, CMD_START_NOW});

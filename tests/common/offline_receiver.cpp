@@ -11,6 +11,7 @@
 #include "records/messages.h"
 #include "reception/demodulator.h"
 #include "reception/timing.h"
+#include "picture/transforms.h"
 
 namespace {
 
@@ -75,12 +76,17 @@ struct Window : platform::Poster {
                 result.picture.v[static_cast<std::size_t>(r) * width + c] =
                     static_cast<float>(w->usMaxColour - bitmap->pixel(c, top - r));
         result.quality = w->quality;
+        result.lpm = w->quality.usLinesMin != 0 ? w->quality.usLinesMin : s->usLinesmin;
+        result.lineRateDetected = w->quality.fLineRateDetected;
     }
 
-    bool post(platform::Hwnd, std::uint32_t msg, platform::MParam mp1, platform::MParam) override
+    bool post(platform::Hwnd, std::uint32_t msg, platform::MParam mp1, platform::MParam mp2) override
     {
         if (done)
             return true;
+        // The rows received before an alignment are moved as the window moves them.
+        if (msg == WM_REALIGN_ROWS)
+            ReallignTop(w.get(), mp1, mp2, x->pszSaveBuffer);
         if (msg == WM_NEXT_PICTURE) {
             ++result.startTones;
             New(PictureLinepels(*s));
@@ -106,7 +112,9 @@ OfflineResult ReceiveOffline(const std::vector<std::uint8_t>& bytes, const Offli
     SetAutomaticSlant(setup.autoSlant);
     ForgetSlant();
     Window window(setup);
-    window.x->flag = kStartSearchEntry;
+    window.x->flag = setup.startNow ? kPicture : kStartSearchEntry;
+    if (setup.startNow)
+        ++window.result.pictureStarts;
     ProcessSoundBytes(bytes.data(), bytes.size(), setup.bits, window.w.get(), window);
     if (!window.done && window.result.pictureStarts > 0)
         window.Snapshot(); // the input ended inside the picture
@@ -132,7 +140,15 @@ Fidelity Score(const OfflineResult& got, const Plane& chart)
                        chart.v[static_cast<std::size_t>(y) * chart.width + i];
             sent.v[static_cast<std::size_t>(y) * got.picture.width + c] = static_cast<float>(sum / scale);
         }
-    // The picture may hold a few rows more or fewer than the chart.
+    // The picture may hold a few rows more or fewer than the chart, or lack
+    // its first rows.
+    const int w = got.picture.width;
     const Match m = BestShiftCorrelation(sent, got.picture, std::max(0, std::min(40, got.rows - 1)));
-    return {m.ncc, SlantPer100Rows(sent, got.picture, m.dy)};
+    const Match late = BestShiftCorrelation(got.picture, sent, std::max(0, std::min(40, chart.height - 1)));
+    if (late.ncc > m.ncc + 0.02) {
+        const int dx = ((-late.dx % w) + w + w / 2) % w - w / 2;
+        return {late.ncc, -SlantPer100Rows(got.picture, sent, late.dy), dx};
+    }
+    const int dx = ((m.dx % w) + w + w / 2) % w - w / 2;
+    return {m.ncc, SlantPer100Rows(sent, got.picture, m.dy), dx};
 }

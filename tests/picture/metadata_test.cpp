@@ -28,6 +28,8 @@ PictureMetadata fullRecord()
     m.bandwidthHz = 4000;
     m.rowsRepaired = 12;
     m.carrierHz = 1200.25;
+    m.slantResidual = 0.25;
+    m.lineRate = "detected";
     m.tones = {{"start", 300.0}, {"black", 1501.25}, {"white", 2300.0}};
     return m;
 }
@@ -46,6 +48,7 @@ TEST(MetadataTest, FullRecordInFixedOrder)
                                           "  \"picture\": \"FAX on 2026-12-16 at 14-05.BMP\",\n"
                                           "  \"start\": \"2026-12-16T14:05:00Z\",\n"
                                           "  \"lines_per_minute\": 120,\n"
+                                          "  \"line_rate\": \"detected\",\n"
                                           "  \"ioc\": 576,\n"
                                           "  \"dots_per_line\": 1808,\n"
                                           "  \"grey_levels\": 64,\n"
@@ -55,6 +58,7 @@ TEST(MetadataTest, FullRecordInFixedOrder)
                                           "  \"phasing\": \"found\",\n"
                                           "  \"snr_db\": 23.46,\n"
                                           "  \"slant_dots_per_100_lines\": -0.5,\n"
+                                          "  \"slant_residual_dots_per_100_lines\": 0.25,\n"
                                           "  \"bandwidth_hz\": 4000,\n"
                                           "  \"rows_repaired\": 12,\n"
                                           "  \"carrier_hz\": 1200.25,\n"
@@ -72,11 +76,13 @@ TEST(MetadataTest, UnknownFiguresAreLeftOutAndForcedPhasingSaysSo)
     m.bandwidthHz.reset();
     m.rowsRepaired.reset();
     m.carrierHz.reset();
+    m.slantResidual.reset();
+    m.lineRate.clear();
     m.tones.clear();
     m.phasing = false;
     const std::string json = MetadataJson(m);
     for (const char* absent :
-         {"ioc", "front_end", "snr_db", "slant", "bandwidth", "rows_repaired", "carrier", "tones_hz"})
+         {"ioc", "line_rate", "front_end", "snr_db", "slant", "bandwidth", "rows_repaired", "carrier", "tones_hz"})
         EXPECT_EQ(json.find(absent), std::string::npos) << absent;
     EXPECT_NE(json.find("\"phasing\": \"forced\"\n}"), std::string::npos) << json;
     m.phasing.reset();

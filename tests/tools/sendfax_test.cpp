@@ -80,6 +80,12 @@ TEST(Sendfax, UsageErrorsExitWith2)
         {"--carrier 0:-6 --chart x.wav", "The option --carrier does not take '0:-6'"},
         {"--carrier 1900:30 --chart x.wav",
          "The carrier must be HZ:DB, below half the sample rate, -100 to 20 dB against the fax"},
+        {"--apt-form beep --chart x.wav", "The option --apt-form does not take 'beep'"},
+        {"--phasing-pulse middle --chart x.wav", "The option --phasing-pulse does not take 'middle'"},
+        {"--phasing-lines -1 --chart x.wav", "The phasing lines must be 0 to 1000"},
+        {"--skip-seconds -2 --chart x.wav", "The late start must be 0 to 3600 seconds"},
+        {"--interference morse x.wav", "The option --interference does not take 'morse'"},
+        {"--interference rtty --interference-level 2 x.wav", "The interference level must be above 0 and at most 1"},
         {"--chart --chart-height 4000 --lpm 60 x.wav",
          "The recording would last more than an hour: send fewer or smaller pictures"},
     };

@@ -160,6 +160,8 @@ std::string CheckWefaxParams(const WefaxParams& p)
         return "The clock error must be within 10000 ppm either way";
     if (!(std::fabs(p.freqOffsetHz) <= 1000))
         return "The frequency offset must be within 1000 Hz either way";
+    if (!(p.skipSeconds >= 0 && p.skipSeconds <= 3600))
+        return "The late start must be 0 to 3600 seconds";
     if (std::isnan(p.snrDb))
         return "The signal-to-noise ratio must be a number";
     if (!(p.fadingHz >= 0 && p.fadingHz <= 10))
@@ -237,17 +239,30 @@ std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const W
     std::vector<double> hz;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const WefaxLayout& l = plan[i];
-        synth.alternationUntil(l.firstLine, StartToneHz(p.ioc), clockFactor(p));
-        // Phasing: black, with a white pulse that ends where the picture line begins.
-        for (int k = 0; k < l.phasingLines; ++k)
-            synth.line(l, k, [](double x) { return x >= 1.0 - kPhasingPulse ? kWhiteHz : kBlackHz; });
+        if (p.toneApt)
+            synth.toneUntil(l.firstLine, StartToneHz(p.ioc));
+        else
+            synth.alternationUntil(l.firstLine, StartToneHz(p.ioc), clockFactor(p));
+        // Phasing: black, with a white pulse that ends where the picture line
+        // begins, or is centred on it.
+        for (int k = 0; k < l.phasingLines; ++k) {
+            if (p.centredPulse)
+                synth.line(l, k, [](double x) {
+                    return x >= 1.0 - kPhasingPulse / 2 || x < kPhasingPulse / 2 ? kWhiteHz : kBlackHz;
+                });
+            else
+                synth.line(l, k, [](double x) { return x >= 1.0 - kPhasingPulse ? kWhiteHz : kBlackHz; });
+        }
         for (int r = 0; r < l.pictureLines; ++r) {
             rowFrequencies(pictures[i], r, width, hz);
             synth.line(l, l.phasingLines + r, [&hz, width](double x) {
                 return hz[static_cast<std::size_t>(std::min(static_cast<int>(x * width), width - 1))];
             });
         }
-        synth.alternationUntil(l.tail, kStopToneHz, clockFactor(p));
+        if (p.toneApt)
+            synth.toneUntil(l.tail, kStopToneHz);
+        else
+            synth.alternationUntil(l.tail, kStopToneHz, clockFactor(p));
         synth.toneUntil(l.end, kBlackHz);
     }
     if (p.fadingHz > 0) {
@@ -269,9 +284,67 @@ std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const W
                 phase -= kTwoPi;
         }
     }
+    const std::size_t from = samplesOf(p.leadingSilenceSeconds, p.sampleRate);
+    const std::size_t skip = std::min(samplesOf(p.skipSeconds, p.sampleRate), out.size() - std::min(from, out.size()));
+    out.erase(out.begin() + static_cast<std::ptrdiff_t>(from), out.begin() + static_cast<std::ptrdiff_t>(from + skip));
     addNoise(out, p, amplitude);
     for (float& s : out)
         s = std::clamp(s, -1.0f, 1.0f);
+    return out;
+}
+
+bool ParseInterference(const std::string& name, Interference& kind)
+{
+    if (name == "carrier")
+        kind = Interference::kCarrier;
+    else if (name == "rtty")
+        kind = Interference::kRtty;
+    else if (name == "speech")
+        kind = Interference::kSpeech;
+    else
+        return false;
+    return true;
+}
+
+std::vector<float> MakeInterference(Interference kind, double seconds, int sampleRate, double centreHz,
+                                    double amplitude, std::uint32_t seed)
+{
+    const std::size_t n = samplesOf(seconds, sampleRate);
+    std::vector<float> out(n, 0.0f);
+    std::mt19937 rng(seed);
+    if (kind == Interference::kSpeech) {
+        std::normal_distribution<float> gauss(0.0f, 1.0f);
+        for (float& v : out)
+            v = gauss(rng);
+        LimitToPassband(out, sampleRate, 300, 3000);
+        // Talk: bursts of 0.2 to 2 s with a syllable rhythm, pauses of 0.2 to 3 s.
+        std::uniform_real_distribution<double> burst(0.2, 2.0), pause(0.2, 3.0), syllable(3.0, 6.0);
+        std::size_t i = 0;
+        while (i < n) {
+            const std::size_t on = std::min(n, i + samplesOf(burst(rng), sampleRate));
+            const double rate = syllable(rng);
+            for (std::size_t k = i; k < on; ++k)
+                out[k] *=
+                    static_cast<float>(amplitude / 3 * (0.6 + 0.4 * std::sin(kTwoPi * rate * (k - i) / sampleRate)));
+            const std::size_t off = std::min(n, on + samplesOf(pause(rng), sampleRate));
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(on), out.begin() + static_cast<std::ptrdiff_t>(off),
+                      0.0f);
+            i = off;
+        }
+        return out;
+    }
+    const std::size_t bit = samplesOf(1.0 / 50.0, sampleRate); // 50 baud
+    double phase = 0;
+    bool space = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (kind == Interference::kRtty && i % bit == 0)
+            space = (rng() & 1u) != 0;
+        const double hz = kind == Interference::kRtty ? centreHz + (space ? 85.0 : -85.0) : centreHz;
+        phase += kTwoPi * hz / sampleRate;
+        if (phase >= kTwoPi)
+            phase -= kTwoPi;
+        out[i] = static_cast<float>(amplitude * std::sin(phase));
+    }
     return out;
 }
 

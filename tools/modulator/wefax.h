@@ -58,6 +58,14 @@ struct WefaxParams {
     // signal's power, added after the channel like the noise. With one the
     // fax is sent that much lower, so the sum keeps the peak level.
     double carrierHz = 0, carrierDb = 0;
+    // How other senders differ: start and stop as plain audio tones instead
+    // of the black/white alternation, the phasing pulse centred on the line
+    // start (half at the end of one line, half at the start of the next),
+    // and a recording joined this many seconds after the first start tone
+    // began (the layout still counts from the unskipped transmission).
+    bool toneApt = false;
+    bool centredPulse = false;
+    double skipSeconds = 0;
 };
 
 // The mid-latitude HF channels of ITU-R F.1487 by name, "moderate" (0.5 Hz
@@ -125,6 +133,15 @@ std::vector<WefaxLayout> PlanWefax(const std::vector<GreyImage>& pictures, const
 // Samples in [-1, 1]; empty when the parameters are refused.
 std::vector<float> ModulateWefax(const GreyImage& picture, const WefaxParams& params);
 std::vector<float> ModulateWefax(const std::vector<GreyImage>& pictures, const WefaxParams& params);
+
+// Signals that must never start or end a picture, for false-start tests:
+// a steady carrier, RTTY (170 Hz shift, 50 baud, random letters) about a
+// centre, and bursts of noise in the speech band (300-3000 Hz) that come and
+// go like talk. Peak level about `amplitude`.
+enum class Interference { kCarrier, kRtty, kSpeech };
+bool ParseInterference(const std::string& name, Interference& kind);
+std::vector<float> MakeInterference(Interference kind, double seconds, int sampleRate, double centreHz,
+                                    double amplitude, std::uint32_t seed);
 
 // 8-bit unsigned centred on 128, or 16-bit signed little-endian.
 std::vector<std::uint8_t> ToSampleBytes(const std::vector<float>& samples, int bitsPerSample);

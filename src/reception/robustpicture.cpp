@@ -1,0 +1,247 @@
+// The robust front end's picture rows: each row's pixel frequencies are kept
+// a while. From the first rows the line start is found when no phasing set
+// it (a picture started by hand, or sent without phasing); from each row
+// against the rows before it, the slant the sender's clock still leaves is
+// measured and taken out of the lines that follow.
+#include <algorithm>
+#include <cmath>
+
+#include "records/globals.h"
+#include "reception/demodsteps.h"
+#include "reception/frontend.h"
+#include "reception/robuststate.h"
+
+namespace {
+
+// Line start: a row's change from the row above is an event where it
+// exceeds this; the line start is where the events of the columns to its
+// left come one row after those of the columns to its right.
+constexpr double kEventHz = 200.0;
+constexpr int kAlignRows = kTrackedRows;
+constexpr double kPlateau = 0.05;      // scores this near the best (times the width) are as good
+constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
+constexpr double kMaxPlateau = 0.03;   // equally good columns beyond this part of a line tell nothing
+constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
+// Slant: each row against the row kGap above, shifted up to kShift dots;
+// a batch of kBatch good matches moves the slant.
+constexpr int kGap = 4;
+constexpr int kShift = 4;
+constexpr int kFirstBatch = 3; // the first move comes early: the rows before it stay slanted
+constexpr int kBatch = 8;
+constexpr double kGoodMatch = 0.7;
+constexpr double kClearOfScatter = 3.0; // standard errors
+constexpr double kMinResidual = 0.01;   // dots per line: the chart's own slopes stay under it
+constexpr int kCatchUpRows = 32;        // a first move this early brings the drifted rows back
+constexpr double kMinDetailHz = 50.0;   // a row's spread below which it holds nothing to match
+constexpr double kMaxSlant = 2.0;
+
+const float* Row(const ROBUSTDATA& r, int index)
+{
+    return r.rows.data() + static_cast<std::size_t>(index % kTrackedRows) * r.pels;
+}
+
+// How well a line start at each column explains the changes in the last
+// kAlignRows rows; false when they hold too few changes to tell.
+bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
+{
+    const int w = static_cast<int>(r.pels), first = r.rowsSeen - kAlignRows;
+    const int k = kAlignRows - 1; // row pairs
+    std::vector<int> left(static_cast<std::size_t>(k), 0), total(static_cast<std::size_t>(k), 0);
+    std::vector<std::uint8_t> events(static_cast<std::size_t>(k) * w);
+    for (int j = 0; j < k; ++j) {
+        const float* a = Row(r, first + j);
+        const float* b = Row(r, first + j + 1);
+        for (int c = 0; c < w; ++c) {
+            const bool e = std::abs(b[c] - a[c]) > kEventHz;
+            events[static_cast<std::size_t>(j) * w + c] = e;
+            total[static_cast<std::size_t>(j)] += e;
+        }
+        // A change of nearly every column is a row the clock moved in, or a
+        // burst: it tells nothing of the columns.
+        if (total[static_cast<std::size_t>(j)] > 0.8 * w) {
+            std::fill(events.begin() + static_cast<std::ptrdiff_t>(j) * w,
+                      events.begin() + static_cast<std::ptrdiff_t>(j + 1) * w, 0);
+            total[static_cast<std::size_t>(j)] = 0;
+        }
+    }
+    // For a start at s: events of columns s.. at pair j (right[j]) and of
+    // columns ..s-1 at pair j + 1 (left[j + 1]) are one change.
+    score.assign(static_cast<std::size_t>(w), 0.0);
+    double best = -1e300, worst = 1e300;
+    for (int s = 0; s < w; ++s) {
+        if (s > 0)
+            for (int j = 0; j < k; ++j)
+                left[static_cast<std::size_t>(j)] += events[static_cast<std::size_t>(j) * w + s - 1];
+        double sum = 0.0;
+        for (int j = 0; j < k; ++j) {
+            const double right = total[static_cast<std::size_t>(j)] - left[static_cast<std::size_t>(j)];
+            const double next = j + 1 < k ? left[static_cast<std::size_t>(j + 1)] : 0.0;
+            sum += right * (next - left[static_cast<std::size_t>(j)]);
+        }
+        score[static_cast<std::size_t>(s)] = sum;
+        best = std::max(best, sum);
+        worst = std::min(worst, sum);
+    }
+    return best - worst >= 2.0 * w;
+}
+
+// The column where the sender's line starts, 0 when the rows cannot tell.
+int FindLineStart(const ROBUSTDATA& r)
+{
+    const int w = static_cast<int>(r.pels);
+    std::vector<double> score;
+    if (!LineStartScores(r, score))
+        return 0;
+    const double best = *std::max_element(score.begin(), score.end());
+    // Margins and borders change nowhere: the start is the middle of the
+    // run of equally good columns about the best.
+    const double floor = best - kPlateau * w;
+    int at = 0;
+    while (score[static_cast<std::size_t>(at)] < floor)
+        ++at;
+    int lo = at, hi = at;
+    while (hi - lo < w - 1 && score[static_cast<std::size_t>((hi + 1) % w)] >= floor)
+        ++hi;
+    while (hi - lo < w - 1 && score[static_cast<std::size_t>((lo - 1 + w) % w)] >= floor)
+        --lo;
+    // A wide run is a part of the line where nothing changed: no answer.
+    if (hi - lo > kMaxPlateau * w)
+        return 0;
+    return ((lo + hi) / 2 + w) % w;
+}
+
+// How far row n's content lies right of row n - kGap's, in dots; false
+// when the rows do not match well.
+bool RowShift(const ROBUSTDATA& r, int n, double& shift)
+{
+    const int w = static_cast<int>(r.pels);
+    const float* a = Row(r, n - kGap);
+    const float* b = Row(r, n);
+    double ma = 0, mb = 0;
+    for (int c = 0; c < w; ++c) {
+        ma += a[c];
+        mb += b[c];
+    }
+    ma /= w;
+    mb /= w;
+    double corr[2 * kShift + 1] = {}, aa = 0, bb = 0;
+    for (int c = 0; c < w; ++c) {
+        aa += (a[c] - ma) * (a[c] - ma);
+        bb += (b[c] - mb) * (b[c] - mb);
+    }
+    for (int k = -kShift; k <= kShift; ++k) {
+        double sum = 0;
+        for (int c = 0; c < w; ++c)
+            sum += (a[c] - ma) * (b[(c + k + w) % w] - mb);
+        corr[k + kShift] = sum;
+    }
+    const int peak = static_cast<int>(std::max_element(std::begin(corr), std::end(corr)) - std::begin(corr));
+    const double detail = kMinDetailHz * kMinDetailHz * w;
+    if (peak == 0 || peak == 2 * kShift || aa < detail || bb < detail || corr[peak] / std::sqrt(aa * bb) < kGoodMatch)
+        return false;
+    const double l = corr[peak - 1], m = corr[peak], h = corr[peak + 1];
+    const double den = l - 2 * m + h;
+    shift = peak - kShift + (den < 0.0 ? 0.5 * (l - h) / den : 0.0);
+    return true;
+}
+
+void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
+{
+    if (r.slantHold > 0) {
+        --r.slantHold;
+        return;
+    }
+    double shift = 0.0;
+    if (r.rowsSeen <= kGap || !RowShift(r, r.rowsSeen - 1, shift))
+        return;
+    r.slantSum += shift / kGap;
+    r.slantSumSq += (shift / kGap) * (shift / kGap);
+    if (++r.slantCount < (r.slantMoves == 0 ? kFirstBatch : kBatch))
+        return;
+    const double n = r.slantCount;
+    const double residual = r.slantSum / n;
+    const double spread = std::sqrt(std::max(0.0, r.slantSumSq / n - residual * residual) / (n - 1));
+    r.slantSum = r.slantSumSq = 0.0;
+    r.slantCount = 0;
+    pvw->quality.dSlantResidualPer100 = 100.0 * residual;
+    // In noise the rows' shifts scatter: only a residual clear of the
+    // scatter moves the slant.
+    if (std::abs(residual) < std::max(kMinResidual, kClearOfScatter * spread))
+        return;
+    ++r.slantMoves;
+    r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
+    // The first rows drifted by the residual until the first move: the next
+    // rows start where the first did.
+    if (r.slantMoves == 1 && r.rowsTotal <= kCatchUpRows)
+        x.intScount += static_cast<std::int32_t>(std::lround(residual * r.rowsTotal * r.samplesPerPixel));
+    // Rows already compared were made with the old slant.
+    r.slantHold = kGap;
+    pvw->quality.dSlantPer100 = 100.0 * r.slantPixels;
+}
+
+void Align(ROBUSTDATA& r, WINDATA* pvw)
+{
+    r.aligned = true;
+    const int w = static_cast<int>(r.pels);
+    int start = 0;
+    if (r.phasingFound) {
+        // Phasing put the line start at the pulse's end; a sender that
+        // centres the pulse on the line start begins half a pulse earlier.
+        std::vector<double> score;
+        const int centred = w - static_cast<int>(std::lround(kPhasingPulse / 2 * w));
+        if (LineStartScores(r, score) && score[static_cast<std::size_t>(centred)] > score[0] + kPlateau * w)
+            start = centred;
+    } else {
+        start = FindLineStart(r);
+    }
+    const int signedStart = start > w / 2 ? start - w : start;
+    if (std::abs(signedStart) < kMinAlign)
+        return;
+    if (pvw->usRealign.load(std::memory_order_relaxed) != 0)
+        return; // the user's alignment goes first
+    r.alignColumn = static_cast<std::uint16_t>(start);
+    pvw->usRealign.store(r.alignColumn, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
+{
+    ++r.rowsTotal;
+    if (r.alignColumn != 0) {
+        // The row just cut is part of two: tracking starts again after it.
+        if (pvw->usRealign.load(std::memory_order_relaxed) != 0)
+            return;
+        r.alignColumn = 0;
+        r.rowsSeen = 0;
+        r.slantHold = 0;
+        return;
+    }
+    ++r.rowsSeen;
+    // Both follow the Alignment menu's automatic item.
+    if (!r.aligned && r.rowsSeen == kAlignRows && AutomaticSlant())
+        Align(r, pvw);
+    // A slant measured on enough phasing lines, or in noise, is kept as it is.
+    if (AutomaticSlant() && !r.slantKept)
+        TrackSlant(r, x, pvw);
+}
+
+void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
+{
+    r.rowsSeen = 0;
+    r.slantHold = 0;
+    r.slantCount = 0;
+    r.slantMoves = 0;
+    r.rowsTotal = 0;
+    r.slantSum = r.slantSumSq = 0.0;
+    r.phasingFound = phasingFound;
+    r.slantKept = false;
+    r.aligned = false;
+    r.alignColumn = 0;
+}
+
+void TrackRowPixel(ROBUSTDATA& r, int col, double hz)
+{
+    if (col >= 0 && col < static_cast<int>(r.pels) && !r.rows.empty())
+        r.rows[static_cast<std::size_t>(r.rowsSeen % kTrackedRows) * r.pels + col] = static_cast<float>(hz);
+}
