@@ -22,8 +22,8 @@ struct PICTUREQUALITY {
     int lRowsRepaired = 0;             // rows with pixels estimated where the signal faded under the noise
     char szFrontEnd[16] = "plain";     // "plain" or "robust"
     std::time_t tStart = 0;            // when the picture began: the picture clock as it was named
-    std::vector<double> snrRowsDb; // SNR along the picture, a figure per band of rows
-    unsigned snrRowsEvery = 0;     // rows in a band, 0: not measured
+    std::vector<double> snrRowsDb;     // SNR along the picture, a figure per band of rows
+    unsigned snrRowsEvery = 0;         // rows in a band, 0: not measured
 };
 
 // The index of cooperation a start tone stands for: 675 Hz (288) or 300 Hz (576).
