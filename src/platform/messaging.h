@@ -50,7 +50,6 @@ void* windowPtr(Hwnd hwnd);
 // A thread-safe FIFO of messages with blocking get and a peek for one kind.
 class MessageQueue {
 public:
-    explicit MessageQueue(std::size_t capacity = 0) : capacity_(capacity) {}
     void put(const Message& m);
     Message get();                                // blocks
     bool takeIf(std::uint32_t msg, Message& out); // takes the head if it is msg
@@ -60,7 +59,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Message> queue_;
-    std::size_t capacity_;
 };
 
 // An object window: an invisible window with its own thread and queue.

@@ -75,7 +75,7 @@ bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
         double sum = 0.0;
         for (int j = 0; j < k; ++j) {
             const double right = total[static_cast<std::size_t>(j)] - left[static_cast<std::size_t>(j)];
-            const double next = j + 1 < k ? left[static_cast<std::size_t>(j + 1)] : 0.0;
+            const double next = j + 1 < k ? left[static_cast<std::size_t>(j) + 1] : 0.0;
             sum += right * (next - left[static_cast<std::size_t>(j)]);
         }
         score[static_cast<std::size_t>(s)] = sum;
