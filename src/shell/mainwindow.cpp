@@ -171,6 +171,9 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
 
 void OnShutdownDone(Hwnd hwnd, WINDATA* pvw)
 {
+    // A pipe that became ready while the window closed may have started the
+    // recording again: it ends here, before the records it uses are freed.
+    StopRecording();
     JoinBackground();
     std::free(px->pDriverData);
     px->pDriverData = nullptr;
