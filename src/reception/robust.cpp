@@ -104,6 +104,8 @@ void Configure(ROBUSTDATA& r, const SAVDATA& s, const WINDATA* pvw)
     r.previous.assign(r.pels, 0.0f);
     r.rows.assign(static_cast<std::size_t>(kTrackedRows) * r.pels, 0.0f);
     r.rateBins.assign(kRateBins, 0.0f);
+    r.edges.clear();
+    r.edges.reserve(kEdgeLines);
     r.rateFound = false;
     r.held.assign(r.pels, 0.0f);
     r.fold.assign(r.pels, 0.0f);
@@ -383,7 +385,7 @@ void CarrierJudged(ROBUSTDATA& r, robust::Baseband& base, WINDATA* pvw)
         return;
     r.carrierHz = hz;
     // The notch moves the phasing edges a little: their fit starts again.
-    r.fitN = r.fitX = r.fitY = r.fitXX = r.fitXY = r.fitYY = 0.0;
+    r.edges.clear();
     base.setNotch(hz);
     if (hz > 0.0)
         pvw->quality.dCarrierHz = hz;

@@ -6,6 +6,7 @@
 // grey calibration and keep the edge in place; the first of two lines in a
 // row that are not phasing is the picture's first row.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -26,14 +27,17 @@ constexpr double kPulse = 0.05;            // the white pulse, part of a line
 constexpr double kFoldDecay = 0.7;         // weight of a folded line one line later
 constexpr int kLinesBeforeLock = 3;        // lines folded before a lock is tried
 constexpr double kMinContrastHz = 350;     // pulse over rest, of a nominal 800
-constexpr double kEdgeSlack = 1.0;         // pixels the edge may wander before the clock follows
+constexpr double kEdgeSlack = 2.0;         // pixels the edge may wander before the clock follows
 constexpr int kEdge = 4;                   // pixels either side of an edge measured
 constexpr double kSmoothBelowDb = 15.0;    // estimated SNR that calls for the pixel filter
 constexpr double kSmoothFiveBelowDb = 6.0; // and for its five-dot form
-constexpr int kSettleLines = 2;            // locked lines before the edge is fitted
-constexpr int kSlantLines = 8;             // fitted lines that give a slant
+constexpr int kSettleLines = 1;            // locked lines before the edge is fitted
+constexpr int kSlantLines = 5;             // fitted lines that give a slant the rows refine
+constexpr int kKeptSlantLines = 8;         // fitted lines that give a slant kept for the picture
 constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
-constexpr double kMaxSlantError = 0.008;   // standard error of a slant to be trusted, pixels per line
+constexpr double kMaxSlantError = 0.008;   // standard error of a slant to be kept, pixels per line
+constexpr double kRoughSlantError = 0.05;  // and of one the rows refine
+constexpr double kSignificant = 2.0;       // standard errors a slope must pass to move the slant
 constexpr double kTrackRowsAboveDb = 15.0; // estimated SNR over which the rows track the slant
 // The line rate: the phasing pulses' period. Whiteness in 5 ms bins, a
 // second of them compared with the second a line earlier for each rate; the
@@ -198,8 +202,9 @@ bool TryLock(ROBUSTDATA& r, FAXDATA& x, DemodState state)
     r.discardPixel = true;
     r.locked = true;
     r.col = 0;
-    r.drift = 0.0;
-    r.fitN = r.fitX = r.fitY = r.fitXX = r.fitXY = r.fitYY = 0.0;
+    r.drift = r.pendingMove = r.lineMove = 0.0;
+    r.lockedLines = 0;
+    r.edges.clear();
     r.phasingLines = 0;
     r.blackSum = r.whiteSum = r.noiseSum = 0.0;
     std::fill(std::begin(r.tail), std::end(r.tail), static_cast<float>(white));
@@ -208,7 +213,7 @@ bool TryLock(ROBUSTDATA& r, FAXDATA& x, DemodState state)
 }
 
 // A locked line that is phasing: grey calibration, noise and the edge.
-void PhasingLine(ROBUSTDATA& r, FAXDATA& x, double white, double black, int p)
+void PhasingLine(ROBUSTDATA& r, double white, double black, int p)
 {
     const int n = static_cast<int>(r.pels);
     ++r.phasingLines;
@@ -225,25 +230,81 @@ void PhasingLine(ROBUSTDATA& r, FAXDATA& x, double white, double black, int p)
     r.whiteHz = r.phasingLines == 1 ? (r.whiteHz + w) / 2 : w;
     r.blackHz = r.phasingLines == 1 ? (r.blackHz + b) / 2 : b;
 
-    // The falling edge at this line's start: white area about pixel 0.
+    // The falling edge at this line's start: white area about pixel 0, by
+    // this line's own greys (the calibration still settles on the first lines).
+    const auto whiteness = [white, black](double hz) { return std::clamp((hz - black) / (white - black), 0.0, 1.0); };
     double edge = -kEdge;
     for (int k = 0; k < kEdge; ++k)
-        edge += Whiteness(r, r.tail[robust::kTailDots - kEdge + k]) + Whiteness(r, r.line[static_cast<std::size_t>(k)]);
-    // After a move of the clock the tail measured belongs to the old line.
-    if (r.phasingLines > kSettleLines && !r.clockMoved) {
-        const double n = r.phasingLines, y = r.drift + edge;
-        r.fitN += 1.0;
-        r.fitX += n;
-        r.fitY += y;
-        r.fitXX += n * n;
-        r.fitXY += n * y;
-        r.fitYY += y * y;
+        edge += whiteness(r.tail[robust::kTailDots - kEdge + k]) + whiteness(r.line[static_cast<std::size_t>(k)]);
+    if (r.phasingLines > kSettleLines && static_cast<int>(r.edges.size()) < kEdgeLines)
+        r.edges.emplace_back(r.lockedLines, r.drift + edge);
+    // The line start follows the edge once it is two pixels off, in the
+    // middle of the next line, where no edge is measured: every line's edge
+    // is measured on one clock, and the measure stays steady in between.
+    // A move made in this line's middle is not in this edge yet.
+    const double off = edge - r.lineMove;
+    r.pendingMove = std::abs(off) > kEdgeSlack ? off : 0.0;
+}
+
+// A straight line through the phasing lines' edges: where the edge lies on
+// a line, in pixels, and how far it moves a line (the slant the clock
+// left), with its standard error. A line of a fractional number of samples
+// puts the edge a little apart on odd and even lines: that alternation is
+// fitted too, and left out of the line.
+struct EdgeFit {
+    double mid = 0.0, at = 0.0, slope = 0.0, se = 0.0;
+    double edgeAt(double line) const { return at + slope * (line - mid); }
+};
+
+bool FitEdges(const std::vector<std::pair<double, double>>& edges, EdgeFit& fit)
+{
+    const auto n = static_cast<int>(edges.size());
+    if (n < kSlantLines)
+        return false;
+    double mid = 0.0;
+    for (const auto& e : edges)
+        mid += e.first;
+    mid /= n;
+    const auto terms = [mid](double line) {
+        return std::array<double, 3>{1.0, line - mid, std::lround(line) % 2 == 0 ? 1.0 : -1.0};
+    };
+    // Normal equations, solved with the inverse by Gauss-Jordan.
+    double m[3][4] = {};
+    for (const auto& e : edges) {
+        const auto f = terms(e.first);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += f[i] * f[j];
+            m[i][3] += f[i] * e.second;
+        }
     }
-    // The line start follows the edge once it is a pixel off: the measure
-    // stays steady in between, which the slant needs.
-    r.clockMoved = std::abs(edge) > kEdgeSlack;
-    if (r.clockMoved)
-        r.drift += ShiftClock(r, x, edge);
+    double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(m[c][c]) < 1e-9)
+            return false;
+        const double d = m[c][c];
+        for (double& v : m[c])
+            v /= d;
+        for (double& v : inv[c])
+            v /= d;
+        for (int i = 0; i < 3; ++i) {
+            if (i == c)
+                continue;
+            const double k = m[i][c];
+            for (int j = 0; j < 4; ++j)
+                m[i][j] -= k * m[c][j];
+            for (int j = 0; j < 3; ++j)
+                inv[i][j] -= k * inv[c][j];
+        }
+    }
+    double rss = 0.0;
+    for (const auto& e : edges) {
+        const auto f = terms(e.first);
+        const double d = e.second - (m[0][3] * f[0] + m[1][3] * f[1] + m[2][3] * f[2]);
+        rss += d * d;
+    }
+    fit = {mid, m[0][3], m[1][3], std::sqrt(std::max(0.0, rss / std::max(1, n - 3) * inv[1][1]))};
+    return true;
 }
 
 void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platform::Poster& post)
@@ -272,17 +333,20 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     // dots: noise costs more than the sharpness lost.
     r.smoothDots = q.dSnrDb < kSmoothFiveBelowDb ? 2 : q.dSnrDb < kSmoothBelowDb ? 1 : 0;
     // The edge's drift over the phasing lines: what the slant in force left.
-    const double det = r.fitN * r.fitXX - r.fitX * r.fitX;
+    // The next line starts where the fitted edge will be. A few phasing
+    // lines give a slant for the rows to refine; many, one to keep.
     bool slantMeasured = false;
-    if (AutomaticSlant() && r.fitN >= kSlantLines && det > 0.0) {
-        const double residual = (r.fitN * r.fitXY - r.fitX * r.fitY) / det;
-        const double sxx = det / r.fitN, syy = r.fitYY - r.fitY * r.fitY / r.fitN;
-        const double sxy = r.fitXY - r.fitX * r.fitY / r.fitN;
-        const double se = std::sqrt(std::max(0.0, (syy - residual * sxy) / (r.fitN - 2)) / sxx);
+    EdgeFit fit;
+    const bool rowsRefine = !(std::isfinite(q.dSnrDb) && q.dSnrDb < kTrackRowsAboveDb);
+    if (AutomaticSlant() && FitEdges(r.edges, fit)) {
+        slantMeasured = fit.se < kMaxSlantError && static_cast<int>(r.edges.size()) >= kKeptSlantLines;
         // Noise or fading that blurs the edges leaves the slant as it was.
-        if (se < kMaxSlantError)
-            r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
-        slantMeasured = se < kMaxSlantError;
+        if (slantMeasured || (rowsRefine && fit.se < kRoughSlantError)) {
+            // A slope within the noise confirms the slant in force.
+            if (std::abs(fit.slope) > kSignificant * fit.se)
+                r.slantPixels = std::clamp(r.slantPixels + fit.slope, -kMaxSlant, kMaxSlant);
+            ShiftClock(r, x, fit.edgeAt(r.lockedLines + 1) - r.drift - r.lineMove);
+        }
     }
     if (AutomaticSlant())
         q.dSlantPer100 = 100.0 * r.slantPixels;
@@ -300,7 +364,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     StartRowTracking(r, r.locked);
     // The picture's rows keep the slant right unless the phasing measured it,
     // or showed noise that would scatter the rows' match.
-    r.slantKept = slantMeasured || (std::isfinite(q.dSnrDb) && q.dSnrDb < kTrackRowsAboveDb);
+    r.slantKept = slantMeasured || !rowsRefine;
     r.runs[robust::kTone450] = 0;
     r.audioRuns[robust::kTone450] = 0;
 }
@@ -325,7 +389,7 @@ bool JudgeLine(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     const bool phasing = white - black > 0.5 * span && black < r.blackHz + 0.25 * span;
     if (phasing) {
         r.holding = false;
-        PhasingLine(r, x, white, black, p);
+        PhasingLine(r, white, black, p);
         std::copy(r.line.end() - robust::kTailDots, r.line.end(), std::begin(r.tail));
         return false;
     }
@@ -383,7 +447,8 @@ void RestartRobustPhasing(ROBUSTDATA& r, const WINDATA* /*pvw*/)
     r.locked = r.holding = false;
     r.searchLines = r.pictureLines = 0;
     r.phasingLines = 0;
-    r.fitN = r.fitX = r.fitY = r.fitXX = r.fitXY = r.fitYY = 0.0;
+    r.edges.clear();
+    r.pendingMove = r.lineMove = 0.0;
     r.binPos = r.binsFilled = 0;
     r.binSum = r.binSamples = 0.0;
     r.rateFound = false;
@@ -398,16 +463,26 @@ bool RobustPhasingPixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         r.line[static_cast<std::size_t>(r.col)] = static_cast<float>(hz);
     if (!r.locked)
         RatePixel(r, hz);
-    if (++r.col < static_cast<int>(r.pels))
+    if (++r.col < static_cast<int>(r.pels)) {
+        if (r.col == static_cast<int>(r.pels) / 2 && r.pendingMove != 0.0) {
+            r.lineMove = ShiftClock(r, x, r.pendingMove);
+            r.pendingMove = 0.0;
+        }
         return false;
+    }
     r.col = 0;
     // The fraction of a sample per line the whole samples per line leave, as
     // the picture's line ends carry it.
     x.intScount += LineRemainderStep(x, s.usLinesmin);
     const auto state = static_cast<DemodState>(x.flag.load(std::memory_order_relaxed));
     if (r.locked) {
+        ++r.lockedLines;
         SlantLineEnd(r, x);
-        return JudgeLine(r, x, s, pvw, post, state);
+        const bool started = JudgeLine(r, x, s, pvw, post, state);
+        // A move in this line's middle is seen from the next line's edge on.
+        r.drift += r.lineMove;
+        r.lineMove = 0.0;
+        return started;
     }
     const unsigned found = DetectedRate(r);
     if (found != 0 && found != r.lpm) {

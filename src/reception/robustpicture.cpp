@@ -22,6 +22,7 @@ constexpr double kPlateau = 0.05;      // scores this near the best (times the w
 constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
 constexpr double kMaxPlateau = 0.03;   // equally good columns beyond this part of a line tell nothing
 constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
+constexpr double kCentredShare = 0.3;  // a centred pulse's score against its mirror's
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
 constexpr int kGap = 4;
@@ -187,10 +188,16 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
     if (r.phasingFound) {
         // Phasing put the line start at the pulse's end; a sender that
         // centres the pulse on the line start begins half a pulse earlier.
+        // Its rows explain the changes there about as well as a start half a
+        // pulse later fails to; noise and a chart's own steps come far short.
         std::vector<double> score;
-        const int centred = w - static_cast<int>(std::lround(kPhasingPulse / 2 * w));
-        if (LineStartScores(r, score) && score[static_cast<std::size_t>(centred)] > score[0] + kPlateau * w)
-            start = centred;
+        const int half = static_cast<int>(std::lround(kPhasingPulse / 2 * w)), centred = w - half;
+        if (LineStartScores(r, score)) {
+            const double there = score[static_cast<std::size_t>(centred)];
+            if (there > score[0] + kPlateau * w &&
+                there > kCentredShare * std::abs(score[static_cast<std::size_t>(half)]))
+                start = centred;
+        }
     } else {
         start = FindLineStart(r);
     }

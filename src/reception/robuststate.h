@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/messaging.h"
@@ -18,6 +19,7 @@
 // Rows of the picture kept for its tracking; 5 ms bins kept for the line rate.
 constexpr int kTrackedRows = 50;
 constexpr int kRateBins = 600;
+constexpr int kEdgeLines = 120; // phasing lines fitted for the slant: a minute at 120 lpm
 
 struct ROBUSTDATA {
     robust::Baseband base;
@@ -55,14 +57,16 @@ struct ROBUSTDATA {
     std::vector<float> line, fold, held;
     int col = 0, foldedLines = 0;
     double foldWeight = 0.0;
-    bool locked = false, holding = false, discardPixel = false, clockMoved = false;
-    int phasingLines = 0;
+    bool locked = false, holding = false, discardPixel = false;
+    int phasingLines = 0, lockedLines = 0; // phasing lines, and all lines, since the lock
     double blackSum = 0.0, whiteSum = 0.0, noiseSum = 0.0;
     float tail[robust::kTailDots] = {}; // the last pixels of the previous line
     // The clock's drift over the locked phasing lines: the line start's
-    // total move in pixels, and a straight line fitted to where the edge was.
-    double drift = 0.0;
-    double fitN = 0.0, fitX = 0.0, fitY = 0.0, fitXX = 0.0, fitXY = 0.0, fitYY = 0.0;
+    // total move in pixels, a move waiting for the middle of the line, the
+    // move made in this line, and where the edge was on each line (line,
+    // pixels), for the slant's fit.
+    double drift = 0.0, pendingMove = 0.0, lineMove = 0.0;
+    std::vector<std::pair<double, double>> edges;
     // Automatic slant: pixels per line the line starts move, applied to
     // every line from the lock on and kept for the next pictures; the
     // fraction of a sample owed.

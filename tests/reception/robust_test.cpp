@@ -110,6 +110,10 @@ TEST(RobustFrontEnd, KeepsEveryDotOfAGoodSignalAndRepairsFades)
         const Fidelity f = Score(got, sent.chart);
         EXPECT_NEAR(got.rows, kDetailRows, 3);
         EXPECT_GE(f.ncc, c.floor);
+        // The sender's clock is exact: the phasing lines must not make up a slant.
+        if (c.detail) {
+            EXPECT_LT(std::abs(got.quality.dSlantPer100), 0.1) << "dots per 100 lines";
+        }
         EXPECT_NEAR(got.quality.dBandwidthHz, c.bandwidthHz, 0.05 * c.bandwidthHz);
         if (c.channel.fading > 0)
             EXPECT_GT(got.quality.lRowsRepaired, 0);
