@@ -34,8 +34,9 @@ double NccAt(const Plane& a, const Plane& b, int dx, int dy, int rowStep = 1)
 }
 
 // The circular shift of b's columns that best matches a's, over rows
-// [y0, y1) of a against rows shifted by dy in b, by column means.
-int BestColumnShift(const Plane& a, const Plane& b, int dy, int y0, int y1)
+// [y0, y1) of a against rows shifted by dy in b, by column means; to a
+// fraction of a column from the peak's neighbours.
+double BestColumnShift(const Plane& a, const Plane& b, int dy, int y0, int y1)
 {
     const int w = a.width;
     std::vector<double> ma(w, 0.0), mb(w, 0.0);
@@ -47,18 +48,19 @@ int BestColumnShift(const Plane& a, const Plane& b, int dy, int y0, int y1)
             mb[x] += b.v[static_cast<std::size_t>(y + dy) * w + x];
         }
     }
-    double best = -1e300;
+    std::vector<double> sums(w, 0.0);
     int bestDx = 0;
     for (int dx = 0; dx < w; ++dx) {
         double s = 0;
         for (int x = 0; x < w; ++x)
             s += ma[x] * mb[(x + dx) % w];
-        if (s > best) {
-            best = s;
+        sums[dx] = s;
+        if (s > sums[bestDx])
             bestDx = dx;
-        }
     }
-    return bestDx;
+    const double l = sums[(bestDx + w - 1) % w], m = sums[bestDx], h = sums[(bestDx + 1) % w];
+    const double den = l - 2 * m + h;
+    return bestDx + (den < 0.0 ? 0.5 * (l - h) / den : 0.0);
 }
 
 } // namespace
@@ -68,7 +70,7 @@ Match BestShiftCorrelation(const Plane& chart, const Plane& received, int maxDy)
     Match best;
     // Coarse search on every fourth row with column-mean shifts, then refine.
     for (int dy = 0; dy <= maxDy; ++dy) {
-        const int dx = BestColumnShift(chart, received, dy, 0, chart.height);
+        const int dx = static_cast<int>(std::lround(BestColumnShift(chart, received, dy, 0, chart.height)));
         const double c = NccAt(chart, received, dx, dy, 4);
         if (c > best.ncc)
             best = Match{c, dx, dy};
