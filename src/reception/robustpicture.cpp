@@ -5,6 +5,7 @@
 // measured and taken out of the lines that follow.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "records/globals.h"
 #include "reception/demodsteps.h"
@@ -18,22 +19,29 @@ namespace {
 // left come one row after those of the columns to its right.
 constexpr double kEventHz = 200.0;
 constexpr int kAlignRows = kTrackedRows;
+constexpr int kLatestAlign = 3 * kAlignRows;
+constexpr int kLastAlignTry = 6 * kAlignRows; // rows that tell nothing are given this long
+constexpr int kAlignRetryRows = 10;
 constexpr double kPlateau = 0.05;      // scores this near the best (times the width) are as good
 constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
-constexpr double kMaxPlateau = 0.03;   // equally good columns beyond this part of a line tell nothing
+constexpr double kMaxPlateau = 0.02;   // equally good columns beyond this part of a line tell nothing
 constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
 constexpr double kCentredShare = 0.3;  // a centred pulse's score against its mirror's
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
 constexpr int kGap = 4;
+constexpr int kLongGap = 16; // once the slant is near: a longer base measures a smaller residual
+constexpr int kNearMoves = 2;
 constexpr int kShift = 4;
 constexpr int kFirstBatch = 3; // the first move comes early: the rows before it stay slanted
 constexpr int kBatch = 8;
 constexpr double kGoodMatch = 0.7;
-constexpr double kClearOfScatter = 3.0; // standard errors
-constexpr double kMinResidual = 0.01;   // dots per line: the chart's own slopes stay under it
-constexpr int kCatchUpRows = 32;        // a first move this early brings the drifted rows back
-constexpr double kMinDetailHz = 50.0;   // a row's spread below which it holds nothing to match
+constexpr double kClearOfScatter = 3.0;    // standard errors
+constexpr double kMinResidual = 0.01;      // dots per line: the chart's own slopes stay under it
+constexpr double kMinLongResidual = 0.003; // and over the longer base
+constexpr int kCatchUpRows = 32;           // a first move this early brings the drifted rows back
+constexpr double kMaxCatchUp = 3.0;        // dots a later move brings back at most
+constexpr double kMinDetailHz = 50.0;      // a row's spread below which it holds nothing to match
 constexpr double kMaxSlant = 2.0;
 
 const float* Row(const ROBUSTDATA& r, int index)
@@ -86,13 +94,13 @@ bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
     return best - worst >= 2.0 * w;
 }
 
-// The column where the sender's line starts, 0 when the rows cannot tell.
-int FindLineStart(const ROBUSTDATA& r)
+// The column where the sender's line starts; none when the rows cannot tell.
+std::optional<int> FindLineStart(const ROBUSTDATA& r)
 {
     const int w = static_cast<int>(r.pels);
     std::vector<double> score;
     if (!LineStartScores(r, score))
-        return 0;
+        return std::nullopt;
     const double best = *std::max_element(score.begin(), score.end());
     // Margins and borders change nowhere: the start is the middle of the
     // run of equally good columns about the best.
@@ -107,16 +115,16 @@ int FindLineStart(const ROBUSTDATA& r)
         --lo;
     // A wide run is a part of the line where nothing changed: no answer.
     if (hi - lo > kMaxPlateau * w)
-        return 0;
+        return std::nullopt;
     return ((lo + hi) / 2 + w) % w;
 }
 
 // How far row n's content lies right of row n - kGap's, in dots; false
 // when the rows do not match well.
-bool RowShift(const ROBUSTDATA& r, int n, double& shift)
+bool RowShift(const ROBUSTDATA& r, int n, int gap, double& shift)
 {
     const int w = static_cast<int>(r.pels);
-    const float* a = Row(r, n - kGap);
+    const float* a = Row(r, n - gap);
     const float* b = Row(r, n);
     double ma = 0, mb = 0;
     for (int c = 0; c < w; ++c) {
@@ -152,11 +160,13 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
         --r.slantHold;
         return;
     }
+    const bool near = r.slantMoves >= kNearMoves;
+    const int gap = near ? kLongGap : kGap;
     double shift = 0.0;
-    if (r.rowsSeen <= kGap || !RowShift(r, r.rowsSeen - 1, shift))
+    if (r.rowsSeen <= gap || !RowShift(r, r.rowsSeen - 1, gap, shift))
         return;
-    r.slantSum += shift / kGap;
-    r.slantSumSq += (shift / kGap) * (shift / kGap);
+    r.slantSum += shift / gap;
+    r.slantSumSq += (shift / gap) * (shift / gap);
     if (++r.slantCount < (r.slantMoves == 0 ? kFirstBatch : kBatch))
         return;
     const double n = r.slantCount;
@@ -167,16 +177,19 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     pvw->quality.dSlantResidualPer100 = 100.0 * residual;
     // In noise the rows' shifts scatter: only a residual clear of the
     // scatter moves the slant.
-    if (std::abs(residual) < std::max(kMinResidual, kClearOfScatter * spread))
+    if (std::abs(residual) < std::max(near ? kMinLongResidual : kMinResidual, kClearOfScatter * spread))
         return;
     ++r.slantMoves;
     r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
-    // The first rows drifted by the residual until the first move: the next
-    // rows start where the first did.
-    if (r.slantMoves == 1 && r.rowsTotal <= kCatchUpRows)
-        x.intScount += static_cast<std::int32_t>(std::lround(residual * r.rowsTotal * r.samplesPerPixel));
+    // The rows drifted by the residual since the last move: the next rows
+    // start where the first did. A first move comes early; a later one
+    // brings back a few dots at most.
+    const double drifted = residual * (r.rowsTotal - r.rowsAtMove);
+    if ((r.slantMoves == 1 && r.rowsTotal <= kCatchUpRows) || (r.slantMoves > 1 && std::abs(drifted) <= kMaxCatchUp))
+        x.intScount += static_cast<std::int32_t>(std::lround(drifted * r.samplesPerPixel));
+    r.rowsAtMove = r.rowsTotal;
     // Rows already compared were made with the old slant.
-    r.slantHold = kGap;
+    r.slantHold = r.slantMoves >= kNearMoves ? kLongGap : kGap;
     pvw->quality.dSlantPer100 = 100.0 * r.slantPixels;
 }
 
@@ -198,8 +211,13 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
                 there > kCentredShare * std::abs(score[static_cast<std::size_t>(half)]))
                 start = centred;
         }
-    } else {
-        start = FindLineStart(r);
+    } else if (const auto found = FindLineStart(r)) {
+        start = *found;
+    } else if (r.rowsTotal < kLastAlignTry) {
+        // Rows with nothing to tell by: later rows may.
+        r.aligned = false;
+        r.nextAlignTry = r.rowsTotal + kAlignRetryRows;
+        return;
     }
     const int signedStart = start > w / 2 ? start - w : start;
     if (std::abs(signedStart) < kMinAlign)
@@ -226,7 +244,10 @@ void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     }
     ++r.rowsSeen;
     // Both follow the Alignment menu's automatic item.
-    if (!r.aligned && r.rowsSeen == kAlignRows && AutomaticSlant())
+    // The line start is read from rows of one slant: once the rows have not
+    // moved it for a while, or late.
+    const bool steady = r.slantKept || r.rowsTotal - r.rowsAtMove >= kAlignRows || r.rowsTotal >= kLatestAlign;
+    if (!r.aligned && r.rowsSeen >= kAlignRows && r.rowsTotal >= r.nextAlignTry && steady && AutomaticSlant())
         Align(r, pvw);
     // A slant measured on enough phasing lines, or in noise, is kept as it is.
     if (AutomaticSlant() && !r.slantKept)
@@ -239,11 +260,12 @@ void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
     r.slantHold = 0;
     r.slantCount = 0;
     r.slantMoves = 0;
-    r.rowsTotal = 0;
+    r.rowsTotal = r.rowsAtMove = 0;
     r.slantSum = r.slantSumSq = 0.0;
     r.phasingFound = phasingFound;
     r.slantKept = false;
     r.aligned = false;
+    r.nextAlignTry = 0;
     r.alignColumn = 0;
 }
 

@@ -110,7 +110,8 @@ struct ROBUSTDATA {
     // The picture's own rows (pixel frequencies, a ring): the line start
     // found once from the first rows, the slant kept right from row to row.
     std::vector<float> rows;
-    int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0;
+    int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0, rowsAtMove = 0;
+    int nextAlignTry = 0; // rows before the line start is looked for again
     double slantSum = 0.0, slantSumSq = 0.0;
     bool phasingFound = false, aligned = false, slantKept = false;
     std::uint16_t alignColumn = 0;
