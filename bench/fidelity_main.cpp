@@ -259,7 +259,8 @@ int main(int argc, char** argv)
             const std::string file = stem + (fe == FrontEnd::kPlain ? "-plain.pgm" : "-robust.pgm");
             if (!stem.empty() && !SavePicture(file, got.picture, setup.colours - 1.0))
                 std::fprintf(stderr, "korvanel-fidelity: cannot write %s\n", file.c_str());
-            std::printf(" %.3f | %.1f | %d |", f.ncc, f.slant, got.rows);
+            // A slant that rounds to nothing prints as 0.0, not -0.0.
+            std::printf(" %.3f | %.1f | %d |", f.ncc, std::abs(f.slant) < 0.05 ? 0.0 : f.slant, got.rows);
             if (fe == FrontEnd::kRobust)
                 std::printf(" %u%s | %+d |", got.lpm, got.lineRateDetected ? " found" : "", f.dx);
         }

@@ -75,8 +75,8 @@ TEST(SenderForms, EachGivesThePictureAtItsRateAndLineStart)
         {.name = "90 lpm to a receiver set for 120", .lpm = 90, .expectLpm = 90},
         {.name = "120 lpm to a receiver set for 60", .setLpm = 60},
         {.name = "+250 ppm, 10 phasing lines", .phasing = 10, .ppm = 250},
-        // Five fitted phasing lines give the slant roughly; the rows refine it
-        // and the line start drifts by a dot or so until they have.
+        // Five fitted phasing lines give a first slant that the rows refine:
+        // the line start drifts a little until they have.
         {.name = "-250 ppm, 10 phasing lines, plain tones",
          .tone = true,
          .phasing = 10,
