@@ -27,6 +27,7 @@
 #include "records/messages.h"
 #include "records/strings.h"
 #include "run/capture.h"
+#include "run/session.h"
 #include "shell/paramcommands.h"
 #include "shell/mousetools.h"
 #include "shell/pictureops.h"
@@ -146,6 +147,7 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
     if (pvw == pwsave) {
         // The settings are written by their full path, so the current
         // directory needs no change here.
+        CurrentSession().closing = true;
         SetMonitor(false, pvw);
         StopRecording();
         post(pvw->hwndProcess, WM_QUIT);
@@ -171,8 +173,7 @@ MResult OnClose(Hwnd hwnd, WINDATA* pvw)
 
 void OnShutdownDone(Hwnd hwnd, WINDATA* pvw)
 {
-    // A pipe that became ready while the window closed may have started the
-    // recording again: it ends here, before the records it uses are freed.
+    // No recording outlives the records it reads.
     StopRecording();
     JoinBackground();
     std::free(px->pDriverData);

@@ -33,8 +33,8 @@ void OnInputReady(WINDATA* pvw)
 {
     namespace audio = platform::audio;
     InputOpenFinished();
-    if (!audio::inputOpened())
-        return; // cancelled: the recording was stopped meanwhile
+    if (!audio::inputOpened() || CurrentSession().closing)
+        return; // cancelled: the recording was stopped meanwhile, or the window closes
     std::string error;
     const audio::AudioSource* source = audio::inputSource(error);
     if (!source) {
