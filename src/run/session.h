@@ -15,6 +15,7 @@ struct Session {
     bool unattended = false;    // nobody answers a dialog: no display, --demo, or a file run to its end
     std::string pictureDir;     // where received pictures go (--output-dir); empty: KORVEX
     int exitCode = 0;           // 2 when the input could not be used
+    bool cannotRun = false;     // the window's threads could not be started: it ends before it shows
 };
 
 Session& CurrentSession();
