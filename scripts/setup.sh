@@ -12,6 +12,7 @@ packages=(
     python3-pil attr alsa-utils xvfb xdotool
     cups-daemon cups-client poppler-utils librsvg2-bin desktop-file-utils appstream
     libsqlite3-dev libpng-dev chromium libhamlib-utils
+    pulseaudio pulseaudio-utils libasound2-plugins
 )
 # The gallery's browser test: Node with npm (one that came with its own npm counts).
 command -v node >/dev/null || packages+=(nodejs)

@@ -1,5 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP turned into a call on the main thread, so that the
-// program ends the orderly way.
+// program ends the orderly way. A main thread that has not taken the signal
+// 10 seconds later is stuck: the program then says so and ends with status 1.
 #pragma once
 
 #include <functional>

@@ -368,7 +368,12 @@ bool CheckAudioCapability(WINDATA* pvw, AudioDevice& device)
     bool result = true;
     if (int code = device.probe({11025, 8}); code != 0) {
         fGlob11025 = false;
-        postError(pvw, IDS_MCI_ADAPTER, code);
+        // The device's own text ("Invalid argument") does not say what it refused.
+        const std::string why = audioErrorText(code);
+        setInputErrorText("The sound card \"" + inputConfig().device +
+                          "\" cannot record 8-bit mono sound at 11025 samples per second" +
+                          (why.empty() ? std::string() : " (" + why + ")"));
+        postError(pvw, IDS_MCI_ADAPTER, kInputErrorCode);
         result = false;
     }
     fGlob16Bit = device.probe({11025, 16}) == 0;

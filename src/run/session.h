@@ -16,6 +16,7 @@ struct Session {
     std::string pictureDir;     // where received pictures go (--output-dir); empty: KORVEX
     int exitCode = 0;           // 2 when the input could not be used
     bool closing = false;       // the main window is closing: nothing starts again
+    bool cannotRun = false;     // the window's threads could not be started: it ends before it shows
 };
 
 Session& CurrentSession();

@@ -88,8 +88,9 @@ void OnCreate(Hwnd hwnd)
         } catch (const std::system_error& e) {
             // Nothing is received or saved yet: the program ends at once, status 1.
             console::message(std::string("The program's threads could not be started (") + e.what() + "): it ends");
+            EndSoundThread();
             NoteRunFailure();
-            QCoreApplication::exit(1);
+            CurrentSession().cannotRun = true;
             return;
         }
         Menu& menu = frame->menu();

@@ -75,6 +75,14 @@ void StartBackground(WINDATA*)
     StartBackgroundWorker(hooks);
 }
 
+void EndSoundThread()
+{
+    if (soundThread) {
+        post(soundThread->hwnd(), WM_QUIT);
+        soundThread.reset();
+    }
+}
+
 void JoinBackground()
 {
     JoinBackgroundWorker();

@@ -18,3 +18,5 @@ std::string AudioErrorText(unsigned code);
 void StartSoundThread(WINDATA* pvw);
 void StartBackground(WINDATA* pvw);
 void JoinBackground();
+// Ends the sound thread when the start failed after it (the worker could not start).
+void EndSoundThread();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QDateTime>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,10 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <vector>
 
@@ -167,6 +171,46 @@ void CloseWhenShown()
     timer->start(1);
 }
 
+// How many threads can run at once, up to wanted: each waits until all are
+// counted, so a process limit shows here and not halfway through a paint.
+int StartableThreads(int wanted, std::string& why)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < wanted; ++i) {
+        try {
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return done; });
+            });
+        } catch (const std::system_error& e) {
+            why = e.what();
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    for (std::thread& t : threads)
+        t.join();
+    return static_cast<int>(threads.size());
+}
+
+// The threads a run needs at once: the sound thread, the background worker,
+// the recorder and a short-lived one that opens the input, and the helpers
+// Qt's raster painting divides large fills among (as many as the cores, from
+// 5 cores half as many, 4 to 8). Qt waits forever for a helper that could not
+// be started, so a run with fewer must not begin.
+int ThreadsNeeded()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return 4 + (cores > 4 ? std::clamp(cores / 2, 4, 8) : cores);
+}
+
 } // namespace
 
 int KorvanelMain(int argc, char** argv)
@@ -211,12 +255,16 @@ int KorvanelMain(int argc, char** argv)
     auto fax = std::make_unique<FAXDATA>();
     px = fax.get();
 
-    // The window's painting and the reception need threads: where none can be
-    // started (a process limit) the program ends at once, saying so.
-    try {
-        std::thread([] {}).join();
-    } catch (const std::system_error& e) {
-        console::message(std::string("No thread can be started (") + e.what() + "): the program cannot run");
+    // The window's painting and the reception need threads: where a process
+    // limit leaves too few, the program ends at once, saying so.
+    std::string why;
+    if (const int needed = ThreadsNeeded(), startable = StartableThreads(needed, why); startable < needed) {
+        if (startable == 0)
+            console::message("No thread can be started (" + why + "): the program cannot run");
+        else
+            console::message("Only " + std::to_string(startable) + (startable == 1 ? " thread" : " threads") +
+                             " can be started at once (" + why + "); the program needs " + std::to_string(needed) +
+                             " and cannot run");
         return 1;
     }
     QApplication app(argc, argv);
@@ -298,6 +346,11 @@ int KorvanelMain(int argc, char** argv)
     Frame* frame = createFrame("Korvanel        ", MainMenuTable(), &MainWindowProc);
     if (!frame)
         return 1;
+    if (CurrentSession().cannotRun) { // said already; nothing was received
+        hwndsave = 0;
+        delete frame;
+        return 1;
+    }
     PlaceMainWindow(frame);
     frame->show();
     frame->activateWindow();

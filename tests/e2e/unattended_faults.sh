@@ -214,16 +214,27 @@ wait_for 60 grep -q "ancient bitmap: windows.bmp is a Windows bitmap (40-byte he
     fail "the Windows bitmap is not told in words"
 kill -TERM "$pid"; wait "$pid" || true
 
-# No thread can be started (a process limit for the user the program runs
-# as): said, and the program ends with 1 instead of hanging. The limit needs
-# another user, which only root can take.
+# A process limit for the user the program runs as: with no thread to spare
+# it says so and ends with 1; with a few (where painting once waited forever
+# for a helper thread) it ends the same way, or runs where that is enough,
+# never hangs. The limit needs another user, which only root can take.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-    fresh threads
-    chmod o+x "$root" && chmod 777 "$dir"
-    rc=0
-    HOME=$dir timeout 60 setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=1 \
-        "$korvanel" --input "$samples/demo.wav" --exit-at-end >stdout.txt 2>stderr.txt || rc=$?
-    [ "$rc" -eq 1 ] && grep -q "No thread can be started" stderr.txt || fail "no threads: status $rc"
+    chmod o+x "$root"
+    for limit in 1 4 6; do
+        fresh "threads-$limit"
+        chmod 777 "$dir"
+        rc=0
+        HOME=$dir timeout -k 5 60 setpriv --reuid=nobody --regid=nogroup --clear-groups prlimit --nproc=$limit \
+            "$korvanel" --input "$samples/demo.wav" --exit-at-end >stdout.txt 2>stderr.txt || rc=$?
+        if [ "$limit" -eq 1 ]; then
+            [ "$rc" -eq 1 ] && grep -q "No thread can be started" stderr.txt || fail "no threads: status $rc"
+        elif [ "$rc" -eq 1 ]; then
+            grep -q "threads can be started at once (Resource temporarily unavailable); the program needs" \
+                stderr.txt || fail "$limit processes: status 1 without a word"
+        else
+            [ "$rc" -eq 0 ] && [ "$(wc -l < stdout.txt)" -eq 1 ] || fail "$limit processes: status $rc"
+        fi
+    done
 fi
 
 # A display that is not there: said, and the run goes on without windows.

@@ -218,6 +218,7 @@ struct ProbeCase {
     bool result;
     bool g11025, g16, g22050, g44100;
     std::vector<int> errorCodes; // reported, in order
+    const char* said = "";       // the text of a report in the program's words
 };
 void PrintTo(const ProbeCase& c, std::ostream* os)
 {
@@ -230,6 +231,7 @@ TEST_P(Probe, SetsTheFourFlagsAndReportsOnlyTheFirstFailure)
 {
     const ProbeCase& c = GetParam();
     Program p;
+    setInput(soundCard("default"));
     fGlob11025 = fGlob16Bit = fGlob22050 = fGlob44100 = false;
     FakeDevice device;
     device.openCode = c.openCode;
@@ -246,13 +248,25 @@ TEST_P(Probe, SetsTheFourFlagsAndReportsOnlyTheFirstFailure)
         EXPECT_EQ(m[i].mp1, kCaptionAdapter);
         EXPECT_EQ(m[i].mp2, makeLong(static_cast<std::uint16_t>(c.errorCodes[i]), 0x40));
     }
+    if (*c.said)
+        EXPECT_EQ(audioErrorText(kInputErrorCode), c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, Probe,
     ::testing::Values(ProbeCase{"noCard", ENOENT, {}, false, true, true, true, true, {ENOENT}},
                       ProbeCase{"all", 0, {}, true, true, true, true, true, {}},
-                      ProbeCase{"no8bit11025", 0, {{{8, 11025}, EINVAL}}, false, false, true, true, true, {EINVAL}},
+                      ProbeCase{"no8bit11025",
+                                0,
+                                {{{8, 11025}, EINVAL}},
+                                false,
+                                false,
+                                true,
+                                true,
+                                true,
+                                {kInputErrorCode},
+                                "The sound card \"default\" cannot record 8-bit mono sound at 11025 samples per "
+                                "second (Invalid argument)"},
                       ProbeCase{"only11025",
                                 0,
                                 {{{16, 11025}, EINVAL}, {{8, 22050}, EINVAL}, {{8, 44100}, EINVAL}},

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/audio/playlist.h"
+
 namespace platform::audio {
 
 namespace {
@@ -24,13 +26,19 @@ snd_pcm_format_t alsaFormat(const AudioFormat& f)
     return f.bitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
 }
 
-// Hardware settings for a mono stream: about 50 ms periods in a 500 ms buffer.
+// Hardware settings for a mono stream. A period holds whole recorder buffers,
+// as many as come in about half a second (at most 3, so that the sound
+// thread never reads a period's burst of messages as falling behind): each
+// wake-up of the device, or of a sound server's client, costs the same
+// however much it brings. The buffer holds at least a second against overruns.
 int configure(snd_pcm_t* pcm, const AudioFormat& f, snd_pcm_uframes_t& period)
 {
     snd_pcm_hw_params_t* hw;
     snd_pcm_hw_params_alloca(&hw);
     unsigned rate = f.sampleRate;
-    unsigned periodUs = 50000, bufferUs = 500000;
+    const auto buffersPerPeriod = std::clamp<snd_pcm_uframes_t>(bytesPerSecond(f) / (2u * kBufferBytes), 1, 3);
+    snd_pcm_uframes_t periodFrames = buffersPerPeriod * kBufferBytes / (f.bitsPerSample / 8u);
+    snd_pcm_uframes_t bufferFrames = std::max<snd_pcm_uframes_t>(4 * periodFrames, f.sampleRate);
     int dir = 0;
     int rc;
     if ((rc = snd_pcm_hw_params_any(pcm, hw)) < 0 ||
@@ -39,8 +47,8 @@ int configure(snd_pcm_t* pcm, const AudioFormat& f, snd_pcm_uframes_t& period)
         (rc = snd_pcm_hw_params_set_channels(pcm, hw, 1)) < 0 ||
         (rc = snd_pcm_hw_params_set_rate_resample(pcm, hw, 1)) < 0 ||
         (rc = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, &dir)) < 0 ||
-        (rc = snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, &dir)) < 0 ||
-        (rc = snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, &dir)) < 0 ||
+        (rc = snd_pcm_hw_params_set_period_size_near(pcm, hw, &periodFrames, &dir)) < 0 ||
+        (rc = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &bufferFrames)) < 0 ||
         (rc = snd_pcm_hw_params(pcm, hw)) < 0)
         return rc;
     // A card that cannot take the rate must not record at another one under

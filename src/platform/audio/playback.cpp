@@ -227,16 +227,28 @@ int PlaybackMonitor::enable(const AudioFormat& format)
     if (pcm_)
         snd_pcm_close(pcm_);
     format_ = format;
-    // A second of room: a whole 4096-byte buffer fits at every rate and width.
-    return openPlayback(pcm_, format, 1000000, false);
+    pending_.clear();
+    // Two seconds of room, started once a second is there: the half-second
+    // writes below always fit, and the device never runs dry between them.
+    if (const int code = openPlayback(pcm_, format, 2000000, false); code != 0)
+        return code;
+    snd_pcm_sw_params_t* sw;
+    snd_pcm_sw_params_alloca(&sw);
+    if (snd_pcm_sw_params_current(pcm_, sw) == 0 &&
+        snd_pcm_sw_params_set_start_threshold(pcm_, sw, format.sampleRate) == 0)
+        snd_pcm_sw_params(pcm_, sw);
+    return 0;
 }
 
 void PlaybackMonitor::disable()
 {
     std::lock_guard lock(mutex_);
-    if (pcm_)
+    if (pcm_) {
+        flushLocked();
         snd_pcm_close(pcm_);
+    }
     pcm_ = nullptr;
+    pending_.clear();
 }
 
 bool PlaybackMonitor::enabled() const
@@ -250,12 +262,25 @@ void PlaybackMonitor::write(const std::uint8_t* data, std::size_t n, const Audio
     std::lock_guard lock(mutex_);
     if (!pcm_ || format.bitsPerSample != format_.bitsPerSample || format.sampleRate != format_.sampleRate)
         return;
-    const std::size_t frameBytes = format.bitsPerSample / 8u;
-    snd_pcm_sframes_t r = snd_pcm_writei(pcm_, data, n / frameBytes);
+    // Written half a second at a time: a sound server answers every write
+    // with a burst of timing queries, so few writes cost far less than many.
+    pending_.insert(pending_.end(), data, data + n);
+    if (pending_.size() >= bytesPerSecond(format_) / 2)
+        flushLocked();
+}
+
+void PlaybackMonitor::flushLocked()
+{
+    const std::size_t frameBytes = format_.bitsPerSample / 8u;
+    const auto frames = static_cast<snd_pcm_uframes_t>(pending_.size() / frameBytes);
+    if (frames == 0)
+        return;
+    snd_pcm_sframes_t r = snd_pcm_writei(pcm_, pending_.data(), frames);
     if (r == -EPIPE || r == -ESTRPIPE) {
         if (snd_pcm_recover(pcm_, static_cast<int>(r), 1) == 0)
-            snd_pcm_writei(pcm_, data, n / frameBytes);
+            snd_pcm_writei(pcm_, pending_.data(), frames);
     }
+    pending_.clear();
 }
 
 } // namespace platform::audio

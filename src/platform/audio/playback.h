@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/audio/source.h"
 
@@ -30,8 +31,8 @@ PlayOutcome playWavFile(const std::string& path, std::string* why = nullptr);
 // Waits until every sound asked for so far has been played (or dropped).
 void waitPlaybackIdle();
 
-// Plays what the recorder captures while enabled. Writes never wait: when the
-// device cannot take a buffer the buffer is dropped.
+// Plays what the recorder captures while enabled, half a second at a time.
+// Writes never wait: what the device cannot take is dropped.
 class PlaybackMonitor : public AudioSink {
 public:
     ~PlaybackMonitor() override;
@@ -42,9 +43,12 @@ public:
     void write(const std::uint8_t* data, std::size_t n, const AudioFormat& format) override;
 
 private:
+    void flushLocked();
+
     mutable std::mutex mutex_;
     _snd_pcm* pcm_ = nullptr;
     AudioFormat format_;
+    std::vector<std::uint8_t> pending_; // received since the last write
 };
 
 } // namespace platform::audio
