@@ -248,8 +248,9 @@ TEST_P(Probe, SetsTheFourFlagsAndReportsOnlyTheFirstFailure)
         EXPECT_EQ(m[i].mp1, kCaptionAdapter);
         EXPECT_EQ(m[i].mp2, makeLong(static_cast<std::uint16_t>(c.errorCodes[i]), 0x40));
     }
-    if (*c.said)
+    if (*c.said) {
         EXPECT_EQ(audioErrorText(kInputErrorCode), c.said);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
