@@ -32,7 +32,7 @@ constexpr int kEdge = 4;                   // pixels either side of an edge meas
 constexpr double kSmoothBelowDb = 15.0;    // estimated SNR that calls for the pixel filter
 constexpr double kSmoothFiveBelowDb = 6.0; // and for its five-dot form
 constexpr int kSettleLines = 1;            // locked lines before the edge is fitted
-constexpr int kSlantLines = 5;             // fitted lines that give a slant the rows refine
+constexpr int kSlantLines = 4;             // fitted lines that give a slant the rows refine
 constexpr int kKeptSlantLines = 8;         // fitted lines that give a slant kept for the picture
 constexpr double kMaxSlant = 2.0;          // pixels per line: 1000 ppm at 1808 dots
 constexpr double kMaxSlantError = 0.008;   // standard error of a slant to be kept, pixels per line
@@ -335,7 +335,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     // The edge's drift over the phasing lines: what the slant in force left.
     // The next line starts where the fitted edge will be. A few phasing
     // lines give a slant for the rows to refine; many, one to keep.
-    bool slantMeasured = false;
+    bool slantMeasured = false, roughSlant = false;
     EdgeFit fit;
     const bool rowsRefine = !(std::isfinite(q.dSnrDb) && q.dSnrDb < kTrackRowsAboveDb);
     if (AutomaticSlant() && FitEdges(r.edges, fit)) {
@@ -343,8 +343,10 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
         // Noise or fading that blurs the edges leaves the slant as it was.
         if (slantMeasured || (rowsRefine && fit.se < kRoughSlantError)) {
             // A slope within the noise confirms the slant in force.
-            if (std::abs(fit.slope) > kSignificant * fit.se)
+            if (std::abs(fit.slope) > kSignificant * fit.se) {
                 r.slantPixels = std::clamp(r.slantPixels + fit.slope, -kMaxSlant, kMaxSlant);
+                roughSlant = !slantMeasured;
+            }
             ShiftClock(r, x, fit.edgeAt(r.lockedLines + 1) - r.drift - r.lineMove);
         }
     }
@@ -365,6 +367,9 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     // The picture's rows keep the slant right unless the phasing measured it,
     // or showed noise that would scatter the rows' match.
     r.slantKept = slantMeasured || !rowsRefine;
+    // A first slant from the phasing is the rows' first move.
+    if (roughSlant)
+        r.slantMoves = 1;
     r.runs[robust::kTone450] = 0;
     r.audioRuns[robust::kTone450] = 0;
 }

@@ -75,13 +75,7 @@ TEST(SenderForms, EachGivesThePictureAtItsRateAndLineStart)
         {.name = "90 lpm to a receiver set for 120", .lpm = 90, .expectLpm = 90},
         {.name = "120 lpm to a receiver set for 60", .setLpm = 60},
         {.name = "+250 ppm, 10 phasing lines", .phasing = 10, .ppm = 250},
-        // Five fitted phasing lines give a first slant that the rows refine:
-        // the line start drifts a little until they have.
-        {.name = "-250 ppm, 10 phasing lines, plain tones",
-         .tone = true,
-         .phasing = 10,
-         .ppm = -250,
-         .maxLineStart = 3},
+        {.name = "-250 ppm, 10 phasing lines, plain tones", .tone = true, .phasing = 10, .ppm = -250},
         {.name = "phasing pulse centred on the line start", .centred = true},
         // No phasing: the line start from the picture's first rows.
         {.name = "no phasing", .phasing = 0, .maxLineStart = 16},
