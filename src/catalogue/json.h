@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/jsontext.h"
+
 namespace catalogue {
 
 struct JsonMember;
@@ -33,11 +35,5 @@ struct JsonMember {
 
 // Parses text whole; false with `error` (and where) for anything else.
 bool ParseJson(const std::string& text, JsonValue& out, std::string& error);
-
-// A JSON string literal of s.
-std::string JsonQuote(const std::string& s);
-
-// A figure as the descriptions write it: up to two decimals, no trailing zeros.
-std::string JsonNumber(double v);
 
 } // namespace catalogue

@@ -1,62 +1,14 @@
 #include "picture/metadata.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "picture/jsontext.h"
 #include "platform/savefile.h"
 
 namespace {
-
-// A JSON string; bytes that are not UTF-8 become U+FFFD.
-void appendString(std::string& out, const std::string& s)
-{
-    out += '"';
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            // The length of a well-formed sequence starting here, or 0.
-            std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-            for (std::size_t k = 1; k < n; ++k)
-                if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                    n = 0;
-            if (n == 0) {
-                out += "\\ufffd";
-                ++i;
-            } else {
-                out.append(s, i, n);
-                i += n;
-            }
-        }
-    }
-    out += '"';
-}
-
-// Locale-independent, two decimals at most.
-void appendNumber(std::string& out, double v)
-{
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    std::string s(buf, r.ptr);
-    while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.'))
-        s.pop_back();
-    out += s == "-0" ? "0" : s;
-}
 
 void key(std::string& out, const char* name)
 {
@@ -80,14 +32,14 @@ std::string MetadataJson(const PictureMetadata& m)
 {
     std::string out = "{";
     key(out, "picture");
-    appendString(out, m.picture);
+    out += JsonQuote(m.picture);
     key(out, "start");
-    appendString(out, isoUtc(m.start));
+    out += JsonQuote(isoUtc(m.start));
     key(out, "lines_per_minute");
     out += std::to_string(m.linesPerMinute);
     if (!m.lineRate.empty()) {
         key(out, "line_rate");
-        appendString(out, m.lineRate);
+        out += JsonQuote(m.lineRate);
     }
     if (m.ioc) {
         key(out, "ioc");
@@ -103,7 +55,7 @@ std::string MetadataJson(const PictureMetadata& m)
     out += std::to_string(m.sampleRate);
     if (!m.frontEnd.empty()) {
         key(out, "front_end");
-        appendString(out, m.frontEnd);
+        out += JsonQuote(m.frontEnd);
     }
     if (m.phasing) {
         key(out, "phasing");
@@ -111,19 +63,19 @@ std::string MetadataJson(const PictureMetadata& m)
     }
     if (m.snrDb) {
         key(out, "snr_db");
-        appendNumber(out, *m.snrDb);
+        out += JsonNumber(*m.snrDb);
     }
     if (m.slant) {
         key(out, "slant_dots_per_100_lines");
-        appendNumber(out, *m.slant);
+        out += JsonNumber(*m.slant);
     }
     if (m.slantResidual) {
         key(out, "slant_residual_dots_per_100_lines");
-        appendNumber(out, *m.slantResidual);
+        out += JsonNumber(*m.slantResidual);
     }
     if (m.bandwidthHz) {
         key(out, "bandwidth_hz");
-        appendNumber(out, *m.bandwidthHz);
+        out += JsonNumber(*m.bandwidthHz);
     }
     if (m.rowsRepaired) {
         key(out, "rows_repaired");
@@ -131,30 +83,30 @@ std::string MetadataJson(const PictureMetadata& m)
     }
     if (m.carrierHz) {
         key(out, "carrier_hz");
-        appendNumber(out, *m.carrierHz);
+        out += JsonNumber(*m.carrierHz);
     }
     if (!m.tones.empty()) {
         key(out, "tones_hz");
         out += "{";
         for (std::size_t i = 0; i < m.tones.size(); ++i) {
             out += i ? ", " : "";
-            appendString(out, m.tones[i].first);
+            out += JsonQuote(m.tones[i].first);
             out += ": ";
-            appendNumber(out, m.tones[i].second);
+            out += JsonNumber(m.tones[i].second);
         }
         out += "}";
     }
     const auto text = [&out](const char* name, const std::string& value) {
         if (!value.empty()) {
             key(out, name);
-            appendString(out, value);
+            out += JsonQuote(value);
         }
     };
     text("station", m.station);
     text("call_sign", m.callSign);
     if (m.frequencyKhz) {
         key(out, "frequency_khz");
-        appendNumber(out, *m.frequencyKhz);
+        out += JsonNumber(*m.frequencyKhz);
     }
     text("title", m.title);
     if (m.slot)
@@ -165,7 +117,7 @@ std::string MetadataJson(const PictureMetadata& m)
         for (std::size_t i = 0; i < m.snrRowsDb.size(); ++i) {
             out += i ? ", " : "";
             if (std::isfinite(m.snrRowsDb[i]))
-                appendNumber(out, m.snrRowsDb[i]);
+                out += JsonNumber(m.snrRowsDb[i]);
             else
                 out += "null";
         }
