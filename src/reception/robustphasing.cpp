@@ -6,7 +6,6 @@
 // grey calibration and keep the edge in place; the first of two lines in a
 // row that are not phasing is the picture's first row.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -261,49 +260,40 @@ bool FitEdges(const std::vector<std::pair<double, double>>& edges, EdgeFit& fit)
     const auto n = static_cast<int>(edges.size());
     if (n < kSlantLines)
         return false;
-    double mid = 0.0;
-    for (const auto& e : edges)
-        mid += e.first;
-    mid /= n;
-    const auto terms = [mid](double line) {
-        return std::array<double, 3>{1.0, line - mid, std::lround(line) % 2 == 0 ? 1.0 : -1.0};
-    };
-    // Normal equations, solved with the inverse by Gauss-Jordan.
-    double m[3][4] = {};
-    for (const auto& e : edges) {
-        const auto f = terms(e.first);
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += f[i] * f[j];
-            m[i][3] += f[i] * e.second;
-        }
+    // One slope through odd and even lines, each with its own mean.
+    const auto parity = [](double line) { return static_cast<std::size_t>(std::lround(line) % 2 != 0); };
+    double count[2] = {}, meanX[2] = {}, meanY[2] = {};
+    for (const auto& [x, y] : edges) {
+        const std::size_t g = parity(x);
+        ++count[g];
+        meanX[g] += x;
+        meanY[g] += y;
     }
-    double inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(m[c][c]) < 1e-9)
-            return false;
-        const double d = m[c][c];
-        for (double& v : m[c])
-            v /= d;
-        for (double& v : inv[c])
-            v /= d;
-        for (int i = 0; i < 3; ++i) {
-            if (i == c)
-                continue;
-            const double k = m[i][c];
-            for (int j = 0; j < 4; ++j)
-                m[i][j] -= k * m[c][j];
-            for (int j = 0; j < 3; ++j)
-                inv[i][j] -= k * inv[c][j];
-        }
+    if (count[0] == 0 || count[1] == 0)
+        return false;
+    for (std::size_t g = 0; g < 2; ++g) {
+        meanX[g] /= count[g];
+        meanY[g] /= count[g];
     }
+    double sxx = 0.0, sxy = 0.0;
+    for (const auto& [x, y] : edges) {
+        const std::size_t g = parity(x);
+        sxx += (x - meanX[g]) * (x - meanX[g]);
+        sxy += (x - meanX[g]) * (y - meanY[g]);
+    }
+    if (sxx < 1e-9)
+        return false;
+    const double slope = sxy / sxx;
     double rss = 0.0;
-    for (const auto& e : edges) {
-        const auto f = terms(e.first);
-        const double d = e.second - (m[0][3] * f[0] + m[1][3] * f[1] + m[2][3] * f[2]);
+    for (const auto& [x, y] : edges) {
+        const std::size_t g = parity(x);
+        const double d = y - meanY[g] - slope * (x - meanX[g]);
         rss += d * d;
     }
-    fit = {mid, m[0][3], m[1][3], std::sqrt(std::max(0.0, rss / std::max(1, n - 3) * inv[1][1]))};
+    // The line between the odd and even lines' own, at the middle line.
+    const double mid = (meanX[0] * count[0] + meanX[1] * count[1]) / n;
+    const double at = (meanY[0] + meanY[1] + slope * (2 * mid - meanX[0] - meanX[1])) / 2;
+    fit = {mid, at, slope, std::sqrt(std::max(0.0, rss / std::max(1, n - 3) / sxx))};
     return true;
 }
 

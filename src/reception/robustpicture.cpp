@@ -30,7 +30,7 @@ constexpr double kCentredShare = 0.3;  // a centred pulse's score against its mi
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
 constexpr int kGap = 4;
-constexpr int kLongGap = 16; // once the slant is near: a longer base measures a smaller residual
+constexpr int kLongGap = 16; // a longer base measures a smaller residual
 constexpr int kNearMoves = 2;
 constexpr int kShift = 4;
 constexpr int kFirstBatch = 3; // the first move comes early: the rows before it stay slanted
@@ -154,14 +154,19 @@ bool RowShift(const ROBUSTDATA& r, int n, int gap, double& shift)
     return true;
 }
 
+// Rows compared this far apart: a longer base once the slant is near.
+int RowGap(const ROBUSTDATA& r)
+{
+    return r.slantMoves >= kNearMoves ? kLongGap : kGap;
+}
+
 void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
 {
     if (r.slantHold > 0) {
         --r.slantHold;
         return;
     }
-    const bool near = r.slantMoves >= kNearMoves;
-    const int gap = near ? kLongGap : kGap;
+    const int gap = RowGap(r);
     double shift = 0.0;
     if (r.rowsSeen <= gap || !RowShift(r, r.rowsSeen - 1, gap, shift))
         return;
@@ -177,7 +182,7 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     pvw->quality.dSlantResidualPer100 = 100.0 * residual;
     // In noise the rows' shifts scatter: only a residual clear of the
     // scatter moves the slant.
-    if (std::abs(residual) < std::max(near ? kMinLongResidual : kMinResidual, kClearOfScatter * spread))
+    if (std::abs(residual) < std::max(gap == kLongGap ? kMinLongResidual : kMinResidual, kClearOfScatter * spread))
         return;
     ++r.slantMoves;
     r.slantPixels = std::clamp(r.slantPixels + residual, -kMaxSlant, kMaxSlant);
@@ -189,7 +194,7 @@ void TrackSlant(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
         x.intScount += static_cast<std::int32_t>(std::lround(drifted * r.samplesPerPixel));
     r.rowsAtMove = r.rowsTotal;
     // Rows already compared were made with the old slant.
-    r.slantHold = r.slantMoves >= kNearMoves ? kLongGap : kGap;
+    r.slantHold = RowGap(r);
     pvw->quality.dSlantPer100 = 100.0 * r.slantPixels;
 }
 
