@@ -58,11 +58,17 @@ int PulsePixels(const ROBUSTDATA& r)
     return std::max(2 * kEdge + 2, static_cast<int>(std::lround(r.pels * kPulse)));
 }
 
-// How white a frequency is, 0 black .. 1 white, by the calibration.
+// How white a frequency is, 0 black .. 1 white, between the greys given.
+double Whiteness(double black, double white, double hz)
+{
+    const double span = white - black;
+    return span > 1.0 ? std::clamp((hz - black) / span, 0.0, 1.0) : 0.0;
+}
+
+// And by the calibration.
 double Whiteness(const ROBUSTDATA& r, double hz)
 {
-    const double span = r.whiteHz - r.blackHz;
-    return span > 1.0 ? std::clamp((hz - r.blackHz) / span, 0.0, 1.0) : 0.0;
+    return Whiteness(r.blackHz, r.whiteHz, hz);
 }
 
 double Mean(const std::vector<float>& v, int from, int to)
@@ -231,10 +237,10 @@ void PhasingLine(ROBUSTDATA& r, double white, double black, int p)
 
     // The falling edge at this line's start: white area about pixel 0, by
     // this line's own greys (the calibration still settles on the first lines).
-    const auto whiteness = [white, black](double hz) { return std::clamp((hz - black) / (white - black), 0.0, 1.0); };
     double edge = -kEdge;
     for (int k = 0; k < kEdge; ++k)
-        edge += whiteness(r.tail[robust::kTailDots - kEdge + k]) + whiteness(r.line[static_cast<std::size_t>(k)]);
+        edge += Whiteness(black, white, r.tail[robust::kTailDots - kEdge + k]) +
+                Whiteness(black, white, r.line[static_cast<std::size_t>(k)]);
     if (r.phasingLines > kSettleLines && static_cast<int>(r.edges.size()) < kEdgeLines)
         r.edges.emplace_back(r.lockedLines, r.drift + edge);
     // The line start follows the edge once it is two pixels off, in the
