@@ -97,6 +97,7 @@ const Case kCases[] = {
     {.name = "no phasing, sender clock +250 ppm", .channel = {.ppm = 250}, .phasing = 0},
     {.name = "phasing pulse centred on the line start", .channel = {}, .centred = true},
     {.name = "joined 30 s after the start", .channel = {}, .skip = 30},
+    {.name = "joined 30.37 s after the start, sender clock +250 ppm", .channel = {.ppm = 250}, .skip = 30.37},
 };
 
 // Minutes of signals that must start nothing: starts and pictures per front end.

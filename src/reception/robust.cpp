@@ -297,7 +297,7 @@ void PixelStep(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, platfo
     // A picture started by hand: its rows are tracked from here.
     if (state == kPicture && r.lastState != kPicture && r.lastState != kPictureStopWatch &&
         r.lastState != kPictureEntry)
-        StartRowTracking(r, false);
+        StartRowTracking(r, LineStartFrom::kNothing);
     r.lastState = state;
     switch (state) {
     case kStartSearchEntry:
@@ -454,6 +454,9 @@ void ResetRobustFrontEnd(const WINDATA* pvw)
         px->intLineRemain = r.savedLineRemain;
     }
     r.rateSwitched = false;
+    // What the last reception left counts for nothing: a picture started
+    // by hand now has its rows tracked afresh.
+    r.lastState = kStartSearch;
     Configure(r, *ps, pvw);
 }
 

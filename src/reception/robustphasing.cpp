@@ -359,7 +359,7 @@ void StartRobustPicture(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pv
     BeginPicture(pvw, s, post);
     pvw->ccnt = 0;
     pvw->rcnt = pvw->usMaxlines;
-    StartRowTracking(r, r.locked);
+    StartRowTracking(r, r.locked ? LineStartFrom::kPhasing : LineStartFrom::kStartTone);
     // The picture's rows keep the slant right unless the phasing measured it,
     // or showed noise that would scatter the rows' match.
     r.slantKept = slantMeasured || !rowsRefine;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "records/globals.h"
 #include "reception/demodsteps.h"
@@ -22,11 +24,14 @@ constexpr int kAlignRows = kTrackedRows;
 constexpr int kLatestAlign = 3 * kAlignRows;
 constexpr int kLastAlignTry = 6 * kAlignRows; // rows that tell nothing are given this long
 constexpr int kAlignRetryRows = 10;
-constexpr double kPlateau = 0.05;      // scores this near the best (times the width) are as good
-constexpr int kMinAlign = 3;           // a smaller move is left alone (dots)
-constexpr double kMaxPlateau = 0.02;   // equally good columns beyond this part of a line tell nothing
-constexpr double kPhasingPulse = 0.05; // the phasing pulse, part of a line
-constexpr double kCentredShare = 0.3;  // a centred pulse's score against its mirror's
+constexpr double kPlateau = 0.05;              // scores this near the best (times the width) are as good
+constexpr int kMinAlign = 3;                   // a smaller move is left alone (dots)
+constexpr double kMaxPlateau = 0.04;           // equally good columns beyond this part of a line tell nothing
+constexpr double kClear = 0.5;                 // changes that continue past a start at least this plainly mark it
+constexpr int kEdgeSlackDots = 2;              // a run's own edges flicker: they lie just past it
+constexpr double kMirrorMatch = 200.0 * 200.0; // edges mirrored less than one such pair tell nothing
+constexpr double kPhasingPulse = 0.05;         // the phasing pulse, part of a line
+constexpr double kCentredShare = 0.3;          // a centred pulse's score against its mirror's
 // Slant: each row against the row kGap above, shifted up to kShift dots;
 // a batch of kBatch good matches moves the slant.
 constexpr int kGap = 4;
@@ -50,8 +55,10 @@ const float* Row(const ROBUSTDATA& r, int index)
 }
 
 // How well a line start at each column explains the changes in the last
-// kAlignRows rows; false when they hold too few changes to tell.
-bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
+// kAlignRows rows (score), and how plainly it does (clear: near 1 where the
+// changes all continue one row later past it); false when the rows hold
+// too few changes to tell.
+bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score, std::vector<double>& clear)
 {
     const int w = static_cast<int>(r.pels), first = r.rowsSeen - kAlignRows;
     const int k = kAlignRows - 1; // row pairs
@@ -74,49 +81,101 @@ bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score)
         }
     }
     // For a start at s: events of columns s.. at pair j (right[j]) and of
-    // columns ..s-1 at pair j + 1 (left[j + 1]) are one change.
+    // columns ..s-1 at pair j + 1 (left[j + 1]) are one change; at the same
+    // pair they are two things that changed together.
     score.assign(static_cast<std::size_t>(w), 0.0);
+    clear.assign(static_cast<std::size_t>(w), 0.0);
     double best = -1e300, worst = 1e300;
     for (int s = 0; s < w; ++s) {
         if (s > 0)
             for (int j = 0; j < k; ++j)
                 left[static_cast<std::size_t>(j)] += events[static_cast<std::size_t>(j) * w + s - 1];
-        double sum = 0.0;
+        double later = 0.0, together = 0.0;
         for (int j = 0; j < k; ++j) {
             const double right = total[static_cast<std::size_t>(j)] - left[static_cast<std::size_t>(j)];
-            const double next = j + 1 < k ? left[static_cast<std::size_t>(j) + 1] : 0.0;
-            sum += right * (next - left[static_cast<std::size_t>(j)]);
+            later += right * (j + 1 < k ? left[static_cast<std::size_t>(j) + 1] : 0.0);
+            together += right * left[static_cast<std::size_t>(j)];
         }
+        const double sum = later - together;
         score[static_cast<std::size_t>(s)] = sum;
+        clear[static_cast<std::size_t>(s)] = later + together > 0.0 ? sum / (later + together) : 0.0;
         best = std::max(best, sum);
         worst = std::min(worst, sum);
     }
     return best - worst >= 2.0 * w;
 }
 
-// The column where the sender's line starts; none when the rows cannot tell.
-std::optional<int> FindLineStart(const ROBUSTDATA& r)
+// The run of columns about `at` that score within kPlateau of it: the
+// margins and borders about a line start change nowhere.
+std::pair<int, int> Plateau(const std::vector<double>& score, int at)
 {
-    const int w = static_cast<int>(r.pels);
-    std::vector<double> score;
-    if (!LineStartScores(r, score))
-        return std::nullopt;
-    const double best = *std::max_element(score.begin(), score.end());
-    // Margins and borders change nowhere: the start is the middle of the
-    // run of equally good columns about the best.
-    const double floor = best - kPlateau * w;
-    int at = 0;
-    while (score[static_cast<std::size_t>(at)] < floor)
-        ++at;
+    const int w = static_cast<int>(score.size());
+    const double floor = score[static_cast<std::size_t>(at)] - kPlateau * w;
     int lo = at, hi = at;
     while (hi - lo < w - 1 && score[static_cast<std::size_t>((hi + 1) % w)] >= floor)
         ++hi;
     while (hi - lo < w - 1 && score[static_cast<std::size_t>((lo - 1 + w) % w)] >= floor)
         --lo;
+    return {lo, hi};
+}
+
+// Where in columns lo..hi (unchanging ones about the line start) the
+// rows mirror themselves: a sender's margins and frame are alike at both
+// ends of its line, so each edge there has its mirror image across the
+// start. Without edges, the middle of lo..hi.
+int MirrorCentre(const ROBUSTDATA& r, int lo, int hi)
+{
+    const int w = static_cast<int>(r.pels);
+    // The rows' mean, and its steps from column to column, a little past lo..hi.
+    const int from = lo - kEdgeSlackDots, to = hi + kEdgeSlackDots;
+    std::vector<double> mean(static_cast<std::size_t>(to - from + 2), 0.0);
+    for (int j = r.rowsSeen - kAlignRows; j < r.rowsSeen; ++j) {
+        const float* row = Row(r, j);
+        for (int c = from; c <= to + 1; ++c)
+            mean[static_cast<std::size_t>(c - from)] += row[(c % w + w) % w];
+    }
+    const auto step = [&](int c) {
+        return (mean[static_cast<std::size_t>(c + 1 - from)] - mean[static_cast<std::size_t>(c - from)]) / kAlignRows;
+    };
+    // Centre t / 2: the step after column c mirrors the step after t - c - 1,
+    // with its sign turned.
+    int centre = lo + hi;
+    double bestMatch = kMirrorMatch;
+    for (int t = 2 * lo; t <= 2 * hi + 1; ++t) {
+        double match = 0.0;
+        for (int c = from; c <= to && 2 * c + 1 < t; ++c)
+            if (const int m = t - c - 1; m <= to)
+                match -= step(c) * step(m);
+        if (match > bestMatch || (match == bestMatch && std::abs(t - (lo + hi)) < std::abs(centre - (lo + hi)))) {
+            bestMatch = match;
+            centre = t;
+        }
+    }
+    // An odd t lies between two columns: the start is the right one.
+    return static_cast<int>(std::floor((centre + 1) / 2.0));
+}
+
+// The column where the sender's line starts; none when the rows cannot tell.
+std::optional<int> FindLineStart(const ROBUSTDATA& r)
+{
+    const int w = static_cast<int>(r.pels);
+    std::vector<double> score, clear;
+    if (!LineStartScores(r, score, clear))
+        return std::nullopt;
+    const int best = static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
+    // Changes that plainly continue one row later mark the start; without
+    // them a picture begun on its start tone starts near its first column,
+    // and one begun by hand waits for rows that tell.
+    int at = 0;
+    if (score[static_cast<std::size_t>(best)] > kPlateau * w && clear[static_cast<std::size_t>(best)] >= kClear)
+        at = best;
+    else if (!r.startNearFirstColumn)
+        return std::nullopt;
+    const auto [lo, hi] = Plateau(score, at);
     // A wide run is a part of the line where nothing changed: no answer.
     if (hi - lo > kMaxPlateau * w)
         return std::nullopt;
-    return ((lo + hi) / 2 + w) % w;
+    return (MirrorCentre(r, lo, hi) % w + w) % w;
 }
 
 // How far row n's content lies right of row n - kGap's, in dots; false
@@ -208,9 +267,9 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
         // centres the pulse on the line start begins half a pulse earlier.
         // Its rows explain the changes there about as well as a start half a
         // pulse later fails to; noise and a chart's own steps come far short.
-        std::vector<double> score;
+        std::vector<double> score, clear;
         const int half = static_cast<int>(std::lround(kPhasingPulse / 2 * w)), centred = w - half;
-        if (LineStartScores(r, score)) {
+        if (LineStartScores(r, score, clear)) {
             const double there = score[static_cast<std::size_t>(centred)];
             if (there > score[0] + kPlateau * w &&
                 there > kCentredShare * std::abs(score[static_cast<std::size_t>(half)]))
@@ -259,7 +318,7 @@ void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
         TrackSlant(r, x, pvw);
 }
 
-void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
+void StartRowTracking(ROBUSTDATA& r, LineStartFrom from)
 {
     r.rowsSeen = 0;
     r.slantHold = 0;
@@ -267,7 +326,8 @@ void StartRowTracking(ROBUSTDATA& r, bool phasingFound)
     r.slantMoves = 0;
     r.rowsTotal = r.rowsAtMove = 0;
     r.slantSum = r.slantSumSq = 0.0;
-    r.phasingFound = phasingFound;
+    r.phasingFound = from == LineStartFrom::kPhasing;
+    r.startNearFirstColumn = from == LineStartFrom::kStartTone;
     r.slantKept = false;
     r.aligned = false;
     r.nextAlignTry = 0;

@@ -114,6 +114,7 @@ struct ROBUSTDATA {
     int nextAlignTry = 0; // rows before the line start is looked for again
     double slantSum = 0.0, slantSumSq = 0.0;
     bool phasingFound = false, aligned = false, slantKept = false;
+    bool startNearFirstColumn = false; // begun on a start tone: its line clock ran from the tone
     std::uint16_t alignColumn = 0;
 };
 
@@ -138,8 +139,10 @@ void PicturePixel(ROBUSTDATA& r, FAXDATA& x, const SAVDATA& s, WINDATA* pvw, pla
 // has ended.
 void TrackRowPixel(ROBUSTDATA& r, int col, double hz);
 void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw);
-// A new picture's row tracking starts afresh.
-void StartRowTracking(ROBUSTDATA& r, bool phasingFound);
+// A new picture's row tracking starts afresh, knowing what its line start
+// rests on so far.
+enum class LineStartFrom { kPhasing, kStartTone, kNothing };
+void StartRowTracking(ROBUSTDATA& r, LineStartFrom from);
 
 // Grey level of a frequency with the calibration and polarity in force.
 std::uint8_t RobustShade(const ROBUSTDATA& r, const FAXDATA& x, const WINDATA* pvw, double hz);

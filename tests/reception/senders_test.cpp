@@ -23,6 +23,7 @@ struct Form {
     bool tone = false, centred = false, startNow = false;
     int phasing = 20;
     double ppm = 0, snr = INFINITY, skip = 0;
+    int rows = kRows;
     // What the picture must show.
     unsigned expectLpm = 120;
     bool detected = true;
@@ -49,7 +50,7 @@ Received SendAndReceive(const Form& c)
     p.centredPulse = c.centred;
     p.skipSeconds = c.skip;
     p.stopSeconds = 3;
-    const auto chart = modulator::MakeTestChart(p.width, kRows);
+    const auto chart = modulator::MakeTestChart(p.width, c.rows);
     OfflineSetup setup;
     setup.rate = kRate;
     setup.lpm = c.setLpm;
@@ -120,6 +121,35 @@ TEST(SenderForms, PictureByHandKeepsTheLineRateSet)
         SendAndReceive({.name = "by hand", .lpm = 60, .startNow = true, .expectLpm = 120, .detected = false});
     EXPECT_EQ(r.got.lpm, 120u);
     EXPECT_FALSE(r.got.lineRateDetected);
+}
+
+TEST(SenderForms, PictureWithoutPhasingFindsItsLineStart)
+{
+    // Joined by hand part way through a line, or sent without phasing: each
+    // after a reception that the end of its recording cut off in the middle
+    // of a picture.
+    const Form forms[] = {
+        {.name = "no phasing, +250 ppm", .phasing = 0, .ppm = 250, .rows = 240},
+        {.name = "sender's clock right", .startNow = true, .skip = 20.3, .rows = 240, .detected = false},
+        {.name = "+250 ppm", .startNow = true, .ppm = 250, .skip = 20.37, .rows = 240, .detected = false},
+        {.name = "-150 ppm", .startNow = true, .ppm = -150, .skip = 20.81, .rows = 240, .detected = false},
+    };
+    modulator::WefaxParams p;
+    p.sampleRate = static_cast<int>(kRate);
+    p.width = 1808;
+    auto cut = modulator::ToSampleBytes(modulator::ModulateWefax(modulator::MakeTestChart(1808, kRows), p), 16);
+    cut.resize(cut.size() / 2);
+    OfflineSetup setup;
+    setup.rate = kRate;
+    for (const Form& c : forms) {
+        SCOPED_TRACE(c.name);
+        const OfflineResult before = ReceiveOffline(cut, setup);
+        ASSERT_EQ(before.pictureStarts, 1);
+        ASSERT_EQ(before.pictureEnds, 0);
+        const Received r = SendAndReceive(c);
+        EXPECT_GE(r.f.ncc, 0.95);
+        EXPECT_LE(std::abs(r.f.dx), 2) << "line start off by " << r.f.dx << " dots";
+    }
 }
 
 // Interference alone, or a picture with interference over it.
