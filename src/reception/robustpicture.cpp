@@ -20,15 +20,21 @@ namespace {
 // exceeds this; the line start is where the events of the columns to its
 // left come one row after those of the columns to its right.
 constexpr double kEventHz = 200.0;
+constexpr double kEventsOverNoise = 4.0; // times the median change
 constexpr int kAlignRows = kTrackedRows;
 constexpr int kLatestAlign = 3 * kAlignRows;
 constexpr int kLastAlignTry = 6 * kAlignRows; // rows that tell nothing are given this long
 constexpr int kAlignRetryRows = 10;
-constexpr double kPlateau = 0.05;              // scores this near the best (times the width) are as good
+constexpr int kStartRows = 2;                  // a picture's first rows hold its start (a part line, filters filling)
+constexpr double kPlateau = 0.05;              // scores closer than this (times the width) are as good
 constexpr int kMinAlign = 3;                   // a smaller move is left alone (dots)
-constexpr double kMaxPlateau = 0.04;           // equally good columns beyond this part of a line tell nothing
-constexpr double kClear = 0.5;                 // changes that continue past a start at least this plainly mark it
+constexpr double kMinQuietRun = 0.003;         // the least margin about a start the changes mark
+constexpr double kMaxQuietRun = 0.04;          // unchanging columns beyond this part of a line tell nothing
+constexpr double kMaxMirroredRun = 0.1;        // unless their edges mirror each other
+constexpr double kEvidence = 5.0;              // a score (times the width) that marks a start
+constexpr double kClear = 0.8;                 // changes that continue past a start at least this plainly mark it
 constexpr int kEdgeSlackDots = 2;              // a run's own edges flicker: they lie just past it
+constexpr int kMinBeyondFlicker = 5;           // columns that must not change beyond a flickering edge
 constexpr double kMirrorMatch = 200.0 * 200.0; // edges mirrored less than one such pair tell nothing
 constexpr double kPhasingPulse = 0.05;         // the phasing pulse, part of a line
 constexpr double kCentredShare = 0.3;          // a centred pulse's score against its mirror's
@@ -54,21 +60,36 @@ const float* Row(const ROBUSTDATA& r, int index)
     return r.rows.data() + static_cast<std::size_t>(index % kTrackedRows) * r.pels;
 }
 
-// How well a line start at each column explains the changes in the last
-// kAlignRows rows (score), and how plainly it does (clear: near 1 where the
-// changes all continue one row later past it); false when the rows hold
-// too few changes to tell.
-bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score, std::vector<double>& clear)
+// What the last kAlignRows rows say of a line start at each column.
+struct LineStartEvidence {
+    std::vector<double> score; // how well a start there explains the rows' changes
+    std::vector<double> clear; // how plainly: near 1 where the changes all continue one row later past it
+    std::vector<int> changes;  // each column's changes, those of one dot alone left out
+};
+
+// False when the rows hold too few changes to tell.
+bool LineStartScores(const ROBUSTDATA& r, LineStartEvidence& ev)
 {
     const int w = static_cast<int>(r.pels), first = r.rowsSeen - kAlignRows;
     const int k = kAlignRows - 1; // row pairs
-    std::vector<int> left(static_cast<std::size_t>(k), 0), total(static_cast<std::size_t>(k), 0);
-    std::vector<std::uint8_t> events(static_cast<std::size_t>(k) * w);
+    // Noise makes changes of its own: an event must stand well clear of
+    // the typical change from row to row.
+    std::vector<float> change(static_cast<std::size_t>(k) * w);
     for (int j = 0; j < k; ++j) {
         const float* a = Row(r, first + j);
         const float* b = Row(r, first + j + 1);
+        for (int c = 0; c < w; ++c)
+            change[static_cast<std::size_t>(j) * w + c] = std::abs(b[c] - a[c]);
+    }
+    std::vector<float> sorted = change;
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const double threshold = std::max(kEventHz, kEventsOverNoise * *middle);
+    std::vector<int> left(static_cast<std::size_t>(k), 0), total(static_cast<std::size_t>(k), 0);
+    std::vector<std::uint8_t> events(static_cast<std::size_t>(k) * w);
+    for (int j = 0; j < k; ++j) {
         for (int c = 0; c < w; ++c) {
-            const bool e = std::abs(b[c] - a[c]) > kEventHz;
+            const bool e = change[static_cast<std::size_t>(j) * w + c] > threshold;
             events[static_cast<std::size_t>(j) * w + c] = e;
             total[static_cast<std::size_t>(j)] += e;
         }
@@ -80,11 +101,18 @@ bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score, std::vecto
             total[static_cast<std::size_t>(j)] = 0;
         }
     }
+    // A column's changes that a neighbour shares: noise strikes one dot.
+    ev.changes.assign(static_cast<std::size_t>(w), 0);
+    for (int j = 0; j < k; ++j) {
+        const std::uint8_t* e = events.data() + static_cast<std::size_t>(j) * w;
+        for (int c = 0; c < w; ++c)
+            ev.changes[static_cast<std::size_t>(c)] += e[c] && (e[(c + w - 1) % w] || e[(c + 1) % w]);
+    }
     // For a start at s: events of columns s.. at pair j (right[j]) and of
     // columns ..s-1 at pair j + 1 (left[j + 1]) are one change; at the same
     // pair they are two things that changed together.
-    score.assign(static_cast<std::size_t>(w), 0.0);
-    clear.assign(static_cast<std::size_t>(w), 0.0);
+    ev.score.assign(static_cast<std::size_t>(w), 0.0);
+    ev.clear.assign(static_cast<std::size_t>(w), 0.0);
     double best = -1e300, worst = 1e300;
     for (int s = 0; s < w; ++s) {
         if (s > 0)
@@ -97,33 +125,50 @@ bool LineStartScores(const ROBUSTDATA& r, std::vector<double>& score, std::vecto
             together += right * left[static_cast<std::size_t>(j)];
         }
         const double sum = later - together;
-        score[static_cast<std::size_t>(s)] = sum;
-        clear[static_cast<std::size_t>(s)] = later + together > 0.0 ? sum / (later + together) : 0.0;
+        ev.score[static_cast<std::size_t>(s)] = sum;
+        ev.clear[static_cast<std::size_t>(s)] = later + together > 0.0 ? sum / (later + together) : 0.0;
         best = std::max(best, sum);
         worst = std::min(worst, sum);
     }
     return best - worst >= 2.0 * w;
 }
 
-// The run of columns about `at` that score within kPlateau of it: the
-// margins and borders about a line start change nowhere.
-std::pair<int, int> Plateau(const std::vector<double>& score, int at)
+// The run of columns about `at` that did not change: the margins and
+// borders about a line start. The edge between two of them may flicker as
+// the clock moves: a few columns that changed, between wide runs that did
+// not, do not end it (a grating's narrow ones do).
+std::pair<int, int> QuietRun(const std::vector<int>& changes, int at)
 {
-    const int w = static_cast<int>(score.size());
-    const double floor = score[static_cast<std::size_t>(at)] - kPlateau * w;
-    int lo = at, hi = at;
-    while (hi - lo < w - 1 && score[static_cast<std::size_t>((hi + 1) % w)] >= floor)
-        ++hi;
-    while (hi - lo < w - 1 && score[static_cast<std::size_t>((lo - 1 + w) % w)] >= floor)
-        --lo;
-    return {lo, hi};
+    const int w = static_cast<int>(changes.size());
+    const auto quiet = [&](int c) { return changes[static_cast<std::size_t>((c % w + w) % w)] == 0; };
+    // The end of the unbroken run from c in direction d.
+    const auto end = [&](int c, int d) {
+        while (std::abs(c + d - at) < w / 2 && quiet(c + d))
+            c += d;
+        return c;
+    };
+    const auto extend = [&](int c, int d) {
+        c = end(c, d);
+        for (;;) {
+            int gap = 1; // to the next column that did not change
+            while (gap <= kEdgeSlackDots + 1 && !quiet(c + gap * d))
+                ++gap;
+            if (gap > kEdgeSlackDots + 1 || std::abs(c + gap * d - at) >= w / 2)
+                return c;
+            const int next = end(c + gap * d, d);
+            if (std::abs(next - c) - gap < kMinBeyondFlicker)
+                return c;
+            c = next;
+        }
+    };
+    return {extend(at, -1), extend(at, +1)};
 }
 
 // Where in columns lo..hi (unchanging ones about the line start) the
 // rows mirror themselves: a sender's margins and frame are alike at both
 // ends of its line, so each edge there has its mirror image across the
-// start. Without edges, the middle of lo..hi.
-int MirrorCentre(const ROBUSTDATA& r, int lo, int hi)
+// start. None when no edges there mirror each other.
+std::optional<int> MirrorCentre(const ROBUSTDATA& r, int lo, int hi)
 {
     const int w = static_cast<int>(r.pels);
     // The rows' mean, and its steps from column to column, a little past lo..hi.
@@ -139,43 +184,57 @@ int MirrorCentre(const ROBUSTDATA& r, int lo, int hi)
     };
     // Centre t / 2: the step after column c mirrors the step after t - c - 1,
     // with its sign turned.
-    int centre = lo + hi;
+    std::optional<int> centre;
     double bestMatch = kMirrorMatch;
     for (int t = 2 * lo; t <= 2 * hi + 1; ++t) {
         double match = 0.0;
         for (int c = from; c <= to && 2 * c + 1 < t; ++c)
             if (const int m = t - c - 1; m <= to)
                 match -= step(c) * step(m);
-        if (match > bestMatch || (match == bestMatch && std::abs(t - (lo + hi)) < std::abs(centre - (lo + hi)))) {
+        if (match > bestMatch) {
             bestMatch = match;
             centre = t;
         }
     }
-    // An odd t lies between two columns: the start is the right one.
-    return static_cast<int>(std::floor((centre + 1) / 2.0));
+    return centre;
+}
+
+// Centre t / 2 as a column: an odd t lies between two, the start is the right one.
+int CentreColumn(int t, int w)
+{
+    return (static_cast<int>(std::floor((t + 1) / 2.0)) % w + w) % w;
 }
 
 // The column where the sender's line starts; none when the rows cannot tell.
 std::optional<int> FindLineStart(const ROBUSTDATA& r)
 {
     const int w = static_cast<int>(r.pels);
-    std::vector<double> score, clear;
-    if (!LineStartScores(r, score, clear))
+    LineStartEvidence ev;
+    if (!LineStartScores(r, ev))
         return std::nullopt;
-    const int best = static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
+    const int best = static_cast<int>(std::max_element(ev.score.begin(), ev.score.end()) - ev.score.begin());
     // Changes that plainly continue one row later mark the start; without
     // them a picture begun on its start tone starts near its first column,
     // and one begun by hand waits for rows that tell.
+    const bool marked =
+        ev.score[static_cast<std::size_t>(best)] > kEvidence * w && ev.clear[static_cast<std::size_t>(best)] >= kClear;
     int at = 0;
-    if (score[static_cast<std::size_t>(best)] > kPlateau * w && clear[static_cast<std::size_t>(best)] >= kClear)
+    if (marked)
         at = best;
     else if (!r.startNearFirstColumn)
         return std::nullopt;
-    const auto [lo, hi] = Plateau(score, at);
-    // A wide run is a part of the line where nothing changed: no answer.
-    if (hi - lo > kMaxPlateau * w)
+    const auto [lo, hi] = QuietRun(ev.changes, at);
+    // A chart's diagonal lines may look like a start: one amid the picture's
+    // changes, with no margin about it, is not taken.
+    if (marked && hi - lo < kMinQuietRun * w)
         return std::nullopt;
-    return (MirrorCentre(r, lo, hi) % w + w) % w;
+    // Mirrored edges tell the start in a wide run; a wider run without them
+    // is a part of the line where nothing changed.
+    if (const auto mirrored = MirrorCentre(r, lo, hi); mirrored && hi - lo <= kMaxMirroredRun * w)
+        return CentreColumn(*mirrored, w);
+    if (hi - lo <= kMaxQuietRun * w)
+        return CentreColumn(lo + hi, w);
+    return std::nullopt;
 }
 
 // How far row n's content lies right of row n - kGap's, in dots; false
@@ -267,9 +326,10 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
         // centres the pulse on the line start begins half a pulse earlier.
         // Its rows explain the changes there about as well as a start half a
         // pulse later fails to; noise and a chart's own steps come far short.
-        std::vector<double> score, clear;
+        LineStartEvidence ev;
         const int half = static_cast<int>(std::lround(kPhasingPulse / 2 * w)), centred = w - half;
-        if (LineStartScores(r, score, clear)) {
+        if (LineStartScores(r, ev)) {
+            const std::vector<double>& score = ev.score;
             const double there = score[static_cast<std::size_t>(centred)];
             if (there > score[0] + kPlateau * w &&
                 there > kCentredShare * std::abs(score[static_cast<std::size_t>(half)]))
@@ -311,7 +371,8 @@ void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw)
     // The line start is read from rows of one slant: once the rows have not
     // moved it for a while, or late.
     const bool steady = r.slantKept || r.rowsTotal - r.rowsAtMove >= kAlignRows || r.rowsTotal >= kLatestAlign;
-    if (!r.aligned && r.rowsSeen >= kAlignRows && r.rowsTotal >= r.nextAlignTry && steady && AutomaticSlant())
+    if (!r.aligned && r.rowsSeen >= kAlignRows + kStartRows && r.rowsTotal >= r.nextAlignTry && steady &&
+        AutomaticSlant())
         Align(r, pvw);
     // A slant measured on enough phasing lines, or in noise, is kept as it is.
     if (AutomaticSlant() && !r.slantKept)

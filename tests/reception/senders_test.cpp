@@ -133,6 +133,7 @@ TEST(SenderForms, PictureWithoutPhasingFindsItsLineStart)
         {.name = "sender's clock right", .startNow = true, .skip = 20.3, .rows = 240, .detected = false},
         {.name = "+250 ppm", .startNow = true, .ppm = 250, .skip = 20.37, .rows = 240, .detected = false},
         {.name = "-150 ppm", .startNow = true, .ppm = -150, .skip = 20.81, .rows = 240, .detected = false},
+        {.name = "10 dB", .startNow = true, .snr = 10, .skip = 20.6, .rows = 240, .detected = false, .minNcc = 0.85},
     };
     modulator::WefaxParams p;
     p.sampleRate = static_cast<int>(kRate);
@@ -147,7 +148,7 @@ TEST(SenderForms, PictureWithoutPhasingFindsItsLineStart)
         ASSERT_EQ(before.pictureStarts, 1);
         ASSERT_EQ(before.pictureEnds, 0);
         const Received r = SendAndReceive(c);
-        EXPECT_GE(r.f.ncc, 0.95);
+        EXPECT_GE(r.f.ncc, c.minNcc);
         EXPECT_LE(std::abs(r.f.dx), 2) << "line start off by " << r.f.dx << " dots";
     }
 }
