@@ -80,6 +80,26 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             out = args[++i];
             return true;
         };
+        // A value that may not be empty; `what` names it in the message.
+        auto named = [&](std::string& out, const char* what) {
+            if (!value(out))
+                return false;
+            if (out.empty()) {
+                error = a + " needs " + what;
+                return false;
+            }
+            return true;
+        };
+        // A value that is one of two words.
+        auto oneOf = [&](std::string& out, const char* first, const char* second) {
+            if (!value(out))
+                return false;
+            if (out != first && out != second) {
+                error = a + " takes " + first + " or " + second + ", not " + out;
+                return false;
+            }
+            return true;
+        };
         if (a == "--input") {
             if (!value(o.input))
                 return false;
@@ -91,21 +111,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(raw) || !ParseRaw(raw, o, error))
                 return false;
         } else if (a == "--output-dir" || a == "--config") {
-            std::string& out = a == "--config" ? o.config : o.outputDir;
-            if (!value(out))
+            if (!named(a == "--config" ? o.config : o.outputDir, "a name"))
                 return false;
-            if (out.empty()) {
-                error = a + " needs a name";
-                return false;
-            }
         } else if (a == "--stations" || a == "--station" || a == "--rig") {
-            std::string& out = a == "--stations" ? o.stations : a == "--station" ? o.station : o.rig;
-            if (!value(out))
+            if (!named(a == "--stations" ? o.stations : a == "--station" ? o.station : o.rig, "a value"))
                 return false;
-            if (out.empty()) {
-                error = a + " needs a value";
-                return false;
-            }
         } else if (a == "--clock-start") {
             std::string when;
             if (!value(when))
@@ -121,19 +131,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--exit-at-end") {
             o.exitAtEnd = true;
         } else if (a == "--front-end") {
-            if (!value(o.frontEnd))
+            if (!oneOf(o.frontEnd, "robust", "plain"))
                 return false;
-            if (o.frontEnd != "robust" && o.frontEnd != "plain") {
-                error = "--front-end takes robust or plain, not " + o.frontEnd;
-                return false;
-            }
         } else if (a == "--save-format") {
-            if (!value(o.saveFormat))
+            if (!oneOf(o.saveFormat, "bmp", "png"))
                 return false;
-            if (o.saveFormat != "bmp" && o.saveFormat != "png") {
-                error = "--save-format takes bmp or png, not " + o.saveFormat;
-                return false;
-            }
         } else if (a == "--reject-below") {
             std::string text;
             if (!value(text))
@@ -148,12 +150,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--list") {
             o.list = true;
         } else if (a == "--gallery") {
-            if (!value(o.galleryDir))
+            if (!named(o.galleryDir, "a folder"))
                 return false;
-            if (o.galleryDir.empty()) {
-                error = "--gallery needs a folder";
-                return false;
-            }
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--help" || a == "-h") {
