@@ -63,8 +63,9 @@ const float* Row(const ROBUSTDATA& r, int index)
 // What the last kAlignRows rows say of a line start at each column.
 struct LineStartEvidence {
     std::vector<double> score; // how well a start there explains the rows' changes
-    std::vector<double> clear; // how plainly: near 1 where the changes all continue one row later past it
     std::vector<int> changes;  // each column's changes, those of one dot alone left out
+    int best = 0;              // the best scored start (the first of equals)
+    double bestClear = 0.0;    // how plainly it explains them: near 1 where they all continue one row later past it
 };
 
 // False when the rows hold too few changes to tell.
@@ -112,7 +113,6 @@ bool LineStartScores(const ROBUSTDATA& r, LineStartEvidence& ev)
     // columns ..s-1 at pair j + 1 (left[j + 1]) are one change; at the same
     // pair they are two things that changed together.
     ev.score.assign(static_cast<std::size_t>(w), 0.0);
-    ev.clear.assign(static_cast<std::size_t>(w), 0.0);
     double best = -1e300, worst = 1e300;
     for (int s = 0; s < w; ++s) {
         if (s > 0)
@@ -126,8 +126,11 @@ bool LineStartScores(const ROBUSTDATA& r, LineStartEvidence& ev)
         }
         const double sum = later - together;
         ev.score[static_cast<std::size_t>(s)] = sum;
-        ev.clear[static_cast<std::size_t>(s)] = later + together > 0.0 ? sum / (later + together) : 0.0;
-        best = std::max(best, sum);
+        if (sum > best) {
+            best = sum;
+            ev.best = s;
+            ev.bestClear = later + together > 0.0 ? sum / (later + together) : 0.0;
+        }
         worst = std::min(worst, sum);
     }
     return best - worst >= 2.0 * w;
@@ -212,16 +215,14 @@ std::optional<int> FindLineStart(const ROBUSTDATA& r)
     LineStartEvidence ev;
     if (!LineStartScores(r, ev))
         return std::nullopt;
-    const int best = static_cast<int>(std::max_element(ev.score.begin(), ev.score.end()) - ev.score.begin());
     // Changes that plainly continue one row later mark the start; without
     // them a picture begun on its start tone starts near its first column,
     // and one begun by hand waits for rows that tell.
-    const bool marked =
-        ev.score[static_cast<std::size_t>(best)] > kEvidence * w && ev.clear[static_cast<std::size_t>(best)] >= kClear;
+    const bool marked = ev.score[static_cast<std::size_t>(ev.best)] > kEvidence * w && ev.bestClear >= kClear;
     int at = 0;
     if (marked)
-        at = best;
-    else if (!r.startNearFirstColumn)
+        at = ev.best;
+    else if (r.lineStartFrom != LineStartFrom::kStartTone)
         return std::nullopt;
     const auto [lo, hi] = QuietRun(ev.changes, at);
     // A chart's diagonal lines may look like a start: one amid the picture's
@@ -321,7 +322,7 @@ void Align(ROBUSTDATA& r, WINDATA* pvw)
     r.aligned = true;
     const int w = static_cast<int>(r.pels);
     int start = 0;
-    if (r.phasingFound) {
+    if (r.lineStartFrom == LineStartFrom::kPhasing) {
         // Phasing put the line start at the pulse's end; a sender that
         // centres the pulse on the line start begins half a pulse earlier.
         // Its rows explain the changes there about as well as a start half a
@@ -387,8 +388,7 @@ void StartRowTracking(ROBUSTDATA& r, LineStartFrom from)
     r.slantMoves = 0;
     r.rowsTotal = r.rowsAtMove = 0;
     r.slantSum = r.slantSumSq = 0.0;
-    r.phasingFound = from == LineStartFrom::kPhasing;
-    r.startNearFirstColumn = from == LineStartFrom::kStartTone;
+    r.lineStartFrom = from;
     r.slantKept = false;
     r.aligned = false;
     r.nextAlignTry = 0;

@@ -21,6 +21,10 @@ constexpr int kTrackedRows = 50;
 constexpr int kRateBins = 600;
 constexpr int kEdgeLines = 120; // phasing lines fitted for the slant: a minute at 120 lpm
 
+// What a picture's line start rests on as its rows begin: the phasing, the
+// start tone (its line clock ran from the tone), or nothing (begun by hand).
+enum class LineStartFrom { kPhasing, kStartTone, kNothing };
+
 struct ROBUSTDATA {
     robust::Baseband base;
     robust::ToneMeter tones;
@@ -113,8 +117,8 @@ struct ROBUSTDATA {
     int rowsSeen = 0, slantHold = 0, slantCount = 0, slantMoves = 0, rowsTotal = 0, rowsAtMove = 0;
     int nextAlignTry = 0; // rows before the line start is looked for again
     double slantSum = 0.0, slantSumSq = 0.0;
-    bool phasingFound = false, aligned = false, slantKept = false;
-    bool startNearFirstColumn = false; // begun on a start tone: its line clock ran from the tone
+    LineStartFrom lineStartFrom = LineStartFrom::kNothing;
+    bool aligned = false, slantKept = false;
     std::uint16_t alignColumn = 0;
 };
 
@@ -141,7 +145,6 @@ void TrackRowPixel(ROBUSTDATA& r, int col, double hz);
 void TrackedRowEnded(ROBUSTDATA& r, FAXDATA& x, WINDATA* pvw);
 // A new picture's row tracking starts afresh, knowing what its line start
 // rests on so far.
-enum class LineStartFrom { kPhasing, kStartTone, kNothing };
 void StartRowTracking(ROBUSTDATA& r, LineStartFrom from);
 
 // Grey level of a frequency with the calibration and polarity in force.
